@@ -1,0 +1,28 @@
+// The run-control flags through which the program thread, the window thread
+// and the display thread agree on pausing and ending. Each is one atomic word
+// written whole by one side and polled by the others.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace plyswap::files {
+
+struct RunControl {
+    // Code of the error waiting to be shown; 0 when none.
+    std::atomic<std::uint32_t> pending_error{0};
+    // Nonzero when the statement check has something to do.
+    std::atomic<std::uint32_t> event_flag{0};
+    // Line number of the statement whose check found the pending error.
+    std::atomic<std::uint32_t> error_line{0};
+    // Paused by the Pause key; the next key resumes.
+    std::atomic<bool> suspended{false};
+    // Every activity of the program thread must stop. Never cleared.
+    std::atomic<bool> stop_request{false};
+    // The program has finished or must finish. Never cleared.
+    std::atomic<bool> end_request{false};
+    // The program thread has stopped for good. Never cleared.
+    std::atomic<bool> halted{false};
+};
+
+}  // namespace plyswap::files
