@@ -1,16 +1,16 @@
 #include "platform/posix_file.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace plyswap::platform {
 
 namespace {
 
 class PosixFile final : public FileHandle {
-public:
+  public:
     PosixFile(int descriptor, FileIdentity identity) : fd_(descriptor), identity_(identity) {}
     ~PosixFile() override { ::close(fd_); }
     PosixFile(const PosixFile&) = delete;
@@ -42,7 +42,7 @@ public:
 
     FileIdentity identity() const override { return identity_; }
 
-private:
+  private:
     int fd_;
     FileIdentity identity_;
 };

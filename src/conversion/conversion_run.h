@@ -1,0 +1,33 @@
+// The conversion as the main routine runs it: opening the two files, then
+// header pass, checks, record pass and closing, reported as the rows to print.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "conversion/conversion_state.h"
+#include "conversion/header_pass.h"
+#include "files/channels.h"
+#include "files/runtime.h"
+
+namespace plyswap::conversion {
+
+// Opens state.in_name as the input channel and state.out_name as the output
+// channel, each followed by its statement check.
+void open_conversion_files(const ConversionState& state, files::Channels& channels,
+                           files::Runtime& runtime);
+
+struct ConversionReport {
+    HeaderResult header = HeaderResult::accepted;
+    bool records_copied = false;
+    // The rows to print, in order, after the echo row.
+    std::vector<std::string_view> rows;
+};
+
+// Converts from the open input channel to the open output channel; closes
+// both after the record pass. Whatever ends the run early leaves the
+// channels open for the program end to close.
+ConversionReport run_conversion(ConversionState& state, files::Channels& channels,
+                                files::Runtime& runtime);
+
+}  // namespace plyswap::conversion

@@ -1,0 +1,76 @@
+// The fixed line number of every statement of the conversion, passed to the
+// statement check that follows it. The numbers of the statements that can
+// fail are the ones the error dialog shows after "Line:".
+#pragma once
+
+#include <cstdint>
+
+namespace plyswap::conversion::lines {
+
+using Line = std::uint32_t;
+
+// Opening and closing the two files.
+inline constexpr Line open_input = 95;
+inline constexpr Line open_output = 96;
+inline constexpr Line reset_state = 98;
+inline constexpr Line close_input = 249;
+inline constexpr Line close_output = 250;
+
+// The header pass.
+inline constexpr Line get_header_byte = 112;
+inline constexpr Line advance_header_read = 113;
+inline constexpr Line put_header_byte = 114;
+inline constexpr Line advance_header_write = 115;
+inline constexpr Line take_byte_code = 117;
+inline constexpr Line append_to_line = 119;
+inline constexpr Line trim_line = 121;
+inline constexpr Line test_end_header = 123;
+inline constexpr Line note_format_line_start = 126;
+inline constexpr Line test_format_line = 131;
+inline constexpr Line rewind_to_format_line = 134;
+inline constexpr Line big_endian_character_loop = 138;
+inline constexpr Line take_big_endian_character = 140;
+inline constexpr Line put_big_endian_character = 141;
+inline constexpr Line advance_big_endian_character = 142;
+inline constexpr Line take_big_endian_line_feed = 144;
+inline constexpr Line put_big_endian_line_feed = 145;
+inline constexpr Line advance_big_endian_line_feed = 146;
+inline constexpr Line little_endian_character_loop = 150;
+inline constexpr Line take_little_endian_character = 152;
+inline constexpr Line put_little_endian_character = 153;
+inline constexpr Line advance_little_endian_character = 154;
+inline constexpr Line take_little_endian_line_feed = 156;
+inline constexpr Line put_little_endian_line_feed = 157;
+inline constexpr Line advance_little_endian_line_feed = 158;
+inline constexpr Line take_layout_line = 161;
+inline constexpr Line take_vertex_count = 164;
+inline constexpr Line take_face_count = 167;
+inline constexpr Line clear_line = 170;
+inline constexpr Line advance_line_number = 171;
+
+// The record pass.
+inline constexpr Line vertex_loop = 190;
+inline constexpr Line vertex_value_loop = 192;
+inline constexpr Line vertex_byte_loop = 211;
+inline constexpr Line face_loop = 218;
+inline constexpr Line take_index_count = 225;
+inline constexpr Line face_index_loop = 227;
+
+// One 4-byte value reversed: the four gets, then the four puts, each followed
+// by the advance of its position (the next number).
+struct ReverseLines {
+    Line get[4];
+    Line put[4];
+};
+inline constexpr ReverseLines vertex_value{{194, 196, 198, 200}, {203, 205, 207, 209}};
+inline constexpr ReverseLines face_index{{229, 231, 233, 235}, {238, 240, 242, 244}};
+
+// One byte copied unchanged: its get and its put, each followed by its advance.
+struct CopyLines {
+    Line get;
+    Line put;
+};
+inline constexpr CopyLines vertex_byte{213, 215};
+inline constexpr CopyLines face_index_count{221, 223};
+
+}  // namespace plyswap::conversion::lines

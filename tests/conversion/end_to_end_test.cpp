@@ -1,0 +1,67 @@
+// Whole conversions of generated meshes on the real file system.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "conversion/conversion_run.h"
+#include "files/channels.h"
+#include "platform/posix_file.h"
+#include "support/fake_platform.h"
+#include "support/ply_fixture.h"
+#include "support/scratch_folder.h"
+
+namespace plyswap::testing {
+namespace {
+
+std::vector<std::string> convert_files(const std::string& in_name, const std::string& out_name) {
+    TestRuntime test;
+    platform::PosixFileSystem file_system;
+    files::Channels channels(file_system, test.runtime);
+    conversion::ConversionState state;
+    state.in_name = in_name;
+    state.out_name = out_name;
+    conversion::open_conversion_files(state, channels, test.runtime);
+    const auto report = conversion::run_conversion(state, channels, test.runtime);
+    EXPECT_TRUE(test.box.shown().empty());
+    channels.close_all_channels();
+    return {report.rows.begin(), report.rows.end()};
+}
+
+TEST(EndToEnd, RoundTripGivesTheOriginalBytes) {
+    ScratchFolder folder;
+    const Mesh mesh = sample_mesh(300, 200);
+    const Bytes original = encode_ply(mesh, ByteOrder::big);
+    write_file(folder.file("mesh.ply"), original);
+
+    EXPECT_TRUE(convert_files(folder.file("mesh.ply"), folder.file("little.ply")).empty());
+    EXPECT_EQ(read_file(folder.file("little.ply")), encode_ply(mesh, ByteOrder::little));
+    EXPECT_TRUE(convert_files(folder.file("little.ply"), folder.file("back.ply")).empty());
+    EXPECT_EQ(read_file(folder.file("back.ply")), original);
+}
+
+TEST(EndToEnd, SameFileUnderAnotherNameConvertsInPlace) {
+    ScratchFolder folder;
+    const Mesh mesh = sample_mesh(20, 10);
+    for (const bool hard_link : {true, false}) {
+        SCOPED_TRACE(hard_link ? "hard link" : "symbolic link");
+        const std::string name = folder.file(hard_link ? "hard.ply" : "soft.ply");
+        const std::string alias = name + ".alias";
+        write_file(name, encode_ply(mesh, ByteOrder::big));
+        if (hard_link) {
+            std::filesystem::create_hard_link(name, alias);
+        } else {
+            std::filesystem::create_symlink(name, alias);
+        }
+        EXPECT_TRUE(convert_files(name, alias).empty());
+        EXPECT_EQ(read_file(name), encode_ply(mesh, ByteOrder::little));
+        // Little to big leaves the last three bytes of the longer original.
+        EXPECT_TRUE(convert_files(alias, name).empty());
+        Bytes expected = encode_ply(mesh, ByteOrder::big);
+        const Bytes little = encode_ply(mesh, ByteOrder::little);
+        expected.insert(expected.end(), little.end() - 3, little.end());
+        EXPECT_EQ(read_file(name), expected);
+    }
+}
+
+}  // namespace
+}  // namespace plyswap::testing

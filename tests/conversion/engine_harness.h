@@ -1,0 +1,42 @@
+// Runs the conversion engine over in-memory files with scripted dialogs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "conversion/conversion_run.h"
+#include "files/channels.h"
+#include "support/fake_platform.h"
+#include "support/memory_file_system.h"
+
+namespace plyswap::testing {
+
+struct EngineHarness {
+    TestRuntime test;
+    MemoryFileSystem fs;
+    files::Channels channels{fs, test.runtime};
+    conversion::ConversionState state;
+
+    // Opens in_name and out_name and converts; the input file is set first.
+    conversion::ConversionReport convert(const Bytes& input, const std::string& in_name = "in.ply",
+                                         const std::string& out_name = "out.ply") {
+        fs.set_file(in_name, input);
+        return convert_names(in_name, out_name);
+    }
+
+    conversion::ConversionReport convert_names(const std::string& in_name,
+                                               const std::string& out_name) {
+        state.in_name = in_name;
+        state.out_name = out_name;
+        conversion::open_conversion_files(state, channels, test.runtime);
+        return conversion::run_conversion(state, channels, test.runtime);
+    }
+
+    Bytes output(const std::string& name = "out.ply") const { return fs.file(name); }
+};
+
+inline std::vector<std::string> rows_of(const conversion::ConversionReport& report) {
+    return {report.rows.begin(), report.rows.end()};
+}
+
+}  // namespace plyswap::testing

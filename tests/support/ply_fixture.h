@@ -1,0 +1,44 @@
+// Builds PLY files of the fixed record layout for tests: a vertex is four
+// 4-byte values and three 1-byte values, a face a 1-byte count and that many
+// 4-byte indices. Values are written byte by byte in the chosen order.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/memory_file_system.h"
+
+namespace plyswap::testing {
+
+struct Mesh {
+    struct Vertex {
+        std::array<std::uint32_t, 4> values;  // x, y, z, confidence as raw bits
+        std::array<std::uint8_t, 3> colour;
+    };
+    std::vector<Vertex> vertices;
+    std::vector<std::vector<std::uint32_t>> faces;
+};
+
+enum class ByteOrder { big, little };
+
+// A small mesh whose every value has four different bytes, so a wrong byte
+// order shows.
+Mesh sample_mesh(int vertices = 3, int faces = 2);
+
+// "format binary_big_endian 1.0" or "format binary_little_endian 1.0".
+std::string format_line(ByteOrder order);
+
+// The header with the properties of the fixed layout and a comment on line 3.
+std::string fixed_header(ByteOrder order, std::size_t vertices, std::size_t faces);
+
+// The records of the mesh in the given byte order.
+Bytes encode_body(const Mesh& mesh, ByteOrder order);
+
+// Header and body together.
+Bytes encode_ply(const Mesh& mesh, ByteOrder order);
+
+Bytes concat_bytes(const Bytes& a, const Bytes& b);
+
+}  // namespace plyswap::testing
