@@ -78,6 +78,7 @@ TEST(ToNumber, PlacesDigitsAndExponent) {
         {"integer and fraction", "120.5", 120.5L},
         {"zeros around", "000.00100", 0.001L},
         {"exponent leading zeros", "1E-0005", 1e-5L},
+        {"exponent leading zeros are not counted", "1E" + repeated('0', 20) + "5", 100000},
         {"exponent shifts fraction", "12E-1", 1.2L},
         {"point then exponent", "5.E1", 50},
         {"one tenth", "0.1", 0.1L},
@@ -91,6 +92,7 @@ TEST(ToNumber, LeavesRangeAsInfinityOrZero) {
     EXPECT_EQ(to_number("1E-999999", errors), 0);
     // More than 18 exponent digits: the 19th stops the reading.
     EXPECT_EQ(to_number("1E99999999999999999999999", errors), infinity);
+    EXPECT_EQ(to_number("1E10000000000000000000", errors), infinity);
     EXPECT_EQ(to_number("1E-99999999999999999999999", errors), 0);
     const extended tiny = to_number("1E-4950", errors);
     EXPECT_EQ(std::fpclassify(tiny), FP_SUBNORMAL);
