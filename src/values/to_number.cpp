@@ -1,0 +1,178 @@
+// Decimal text-to-number conversion. One pass over the text collects the
+// sign, the significant digits, the integer-part count and the exponent; the
+// digits are then written as a normalised number text ("-1.205E2") and
+// converted by strtold, which rounds correctly into the extended format.
+#include "values/to_number.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "values/prefix_number.h"
+
+namespace plyswap::values {
+
+namespace {
+
+enum class State { start, mantissa, fraction, exponent_letter, exponent };
+
+// The digit store keeps this many significant digits. Digits beyond it are
+// dropped; if any dropped digit is non-zero one sticky '1' is appended. The
+// full value then lies strictly between the stored digits and the stored
+// digits plus one in their last place, and so does the value with the sticky
+// digit: both round alike unless a halfway point between two extended values
+// falls inside that narrow interval, which takes a pathological input.
+constexpr std::size_t digit_store_size = 256;
+
+// More exponent digits than this end the reading; 18 digits cannot overflow
+// the 64-bit exponent arithmetic below.
+constexpr int max_exponent_digits = 18;
+
+class DecimalReader {
+  public:
+    State state() const { return state_; }
+
+    // Takes one byte that is not a blank or a tab. Returns false when the
+    // byte ends the reading.
+    bool read(char byte) {
+        if (byte >= '0' && byte <= '9') {
+            return read_digit(byte);
+        }
+        switch (byte) {
+            case '-':
+            case '+':
+                return read_sign(byte == '-');
+            case '.':
+                if (state_ == State::start || state_ == State::mantissa) {
+                    state_ = State::fraction;
+                    return true;
+                }
+                return false;
+            case 'E':
+            case 'e':
+            case 'D':
+            case 'd':
+                if (state_ == State::exponent_letter || state_ == State::exponent) {
+                    return false;
+                }
+                state_ = State::exponent_letter;
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    extended value() {
+        if (digits_.empty()) {
+            return 0;
+        }
+        if (dropped_non_zero_) {
+            digits_.push_back('1');
+        }
+        const std::int64_t exponent = exponent_negative_ ? -exponent_ : exponent_;
+        std::string number_text = negative_ ? "-" : "";
+        number_text += digits_.front();
+        if (digits_.size() > 1) {
+            number_text += '.';
+            number_text.append(digits_, 1);
+        }
+        number_text += 'E';
+        number_text += std::to_string(exponent + integer_count_ - 1);
+        // The program never leaves the "C" locale, so '.' is the decimal point.
+        return std::strtold(number_text.c_str(), nullptr);
+    }
+
+  private:
+    bool read_sign(bool minus) {
+        if (state_ == State::start) {
+            negative_ = minus;
+            state_ = State::mantissa;
+            return true;
+        }
+        if (state_ == State::exponent_letter) {
+            exponent_negative_ = minus;
+            state_ = State::exponent;
+            return true;
+        }
+        return false;
+    }
+
+    bool read_digit(char digit) {
+        switch (state_) {
+            case State::start:
+            case State::mantissa:
+                state_ = State::mantissa;
+                // Leading zeros of the integer part are dropped.
+                if (!digits_.empty() || digit != '0') {
+                    store(digit);
+                    ++integer_count_;
+                }
+                return true;
+            case State::fraction:
+                if (digits_.empty() && digit == '0') {
+                    --integer_count_;
+                } else {
+                    store(digit);
+                }
+                return true;
+            case State::exponent_letter:
+            case State::exponent:
+                state_ = State::exponent;
+                return read_exponent_digit(digit);
+        }
+        return false;
+    }
+
+    bool read_exponent_digit(char digit) {
+        if (exponent_digits_ == 0 && digit == '0') {
+            return true;
+        }
+        if (exponent_digits_ == max_exponent_digits) {
+            return false;
+        }
+        ++exponent_digits_;
+        exponent_ = exponent_ * 10 + (digit - '0');
+        return true;
+    }
+
+    void store(char digit) {
+        if (digits_.size() < digit_store_size) {
+            digits_ += digit;
+        } else if (digit != '0') {
+            dropped_non_zero_ = true;
+        }
+    }
+
+    State state_ = State::start;
+    bool negative_ = false;
+    bool exponent_negative_ = false;
+    std::string digits_;
+    bool dropped_non_zero_ = false;
+    // Position of the decimal point relative to the first significant digit:
+    // the value is 0.d1d2...dn times ten to the power of this plus the exponent.
+    std::int64_t integer_count_ = 0;
+    std::int64_t exponent_ = 0;
+    int exponent_digits_ = 0;
+};
+
+}  // namespace
+
+extended to_number(std::string_view text, files::ErrorReporter& errors) {
+    DecimalReader reader;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char byte = text[i];
+        if (byte == ' ' || byte == '\t') {
+            continue;
+        }
+        // '&' opens the prefix form only as the first byte that is read.
+        if (byte == '&' && reader.state() == State::start) {
+            return prefix_number(text.substr(i + 1), errors);
+        }
+        if (!reader.read(byte)) {
+            break;
+        }
+    }
+    return reader.value();
+}
+
+}  // namespace plyswap::values
