@@ -15,7 +15,6 @@ namespace plyswap::files {
 namespace {
 
 using platform::FileAccess;
-using testing::Bytes;
 using testing::bytes_of;
 using testing::Fault;
 using testing::FileOperation;

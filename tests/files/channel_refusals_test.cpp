@@ -19,7 +19,6 @@
 namespace plyswap::files {
 namespace {
 
-using testing::read_file;
 using testing::write_file;
 
 constexpr std::int32_t channel = 12;

@@ -5,14 +5,12 @@
 
 namespace plyswap::testing {
 
-Bytes bytes_of(const std::string& text) {
-    return Bytes(text.begin(), text.end());
-}
+Bytes bytes_of(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 namespace {
 
 class MemoryFile final : public platform::FileHandle {
-  public:
+public:
     MemoryFile(MemoryFileSystem& owner, std::string name, platform::FileAccess access,
                std::shared_ptr<MemoryFileSystem::Storage> storage)
         : owner_(owner), name_(std::move(name)), access_(access), storage_(std::move(storage)) {}
@@ -22,8 +20,8 @@ class MemoryFile final : public platform::FileHandle {
     MemoryFile& operator=(const MemoryFile&) = delete;
 
     platform::Transfer read_at(std::int64_t offset, std::span<std::uint8_t> buffer) override {
-        const auto fault =
-            owner_.begin({FileOperation::Kind::read, name_, access_, offset, buffer.size(), 0});
+        const auto fault = owner_.begin(
+            {FileOperation::Kind::read, name_, access_, offset, buffer.size(), 0});
         if (fault && fault->error != 0) {
             return {0, fault->error};
         }
@@ -43,7 +41,8 @@ class MemoryFile final : public platform::FileHandle {
         return {available, 0};
     }
 
-    platform::Transfer write_at(std::int64_t offset, std::span<const std::uint8_t> data) override {
+    platform::Transfer write_at(std::int64_t offset,
+                                std::span<const std::uint8_t> data) override {
         const auto fault =
             owner_.begin({FileOperation::Kind::write, name_, access_, offset, data.size(), 0});
         if (fault && fault->error != 0) {
@@ -66,7 +65,7 @@ class MemoryFile final : public platform::FileHandle {
 
     platform::FileIdentity identity() const override { return {1, storage_->inode}; }
 
-  private:
+private:
     MemoryFileSystem& owner_;
     std::string name_;
     platform::FileAccess access_;
@@ -81,7 +80,8 @@ std::optional<Fault> MemoryFileSystem::begin(FileOperation operation) {
     return fault_rule_ ? fault_rule_(operation) : std::nullopt;
 }
 
-platform::OpenResult MemoryFileSystem::open(const std::string& name, platform::FileAccess access) {
+platform::OpenResult MemoryFileSystem::open(const std::string& name,
+                                            platform::FileAccess access) {
     const auto fault = begin({FileOperation::Kind::open, name, access, 0, 0, 0});
     if (fault && fault->error != 0) {
         return {nullptr, fault->error};
@@ -104,9 +104,7 @@ void MemoryFileSystem::set_file(const std::string& name, Bytes bytes) {
     storage->bytes = std::move(bytes);
 }
 
-bool MemoryFileSystem::exists(const std::string& name) const {
-    return files_.count(name) != 0;
-}
+bool MemoryFileSystem::exists(const std::string& name) const { return files_.count(name) != 0; }
 
 Bytes MemoryFileSystem::file(const std::string& name) const {
     const auto found = files_.find(name);
