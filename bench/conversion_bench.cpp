@@ -12,7 +12,7 @@
 #include "platform/posix_file.h"
 #include "support/fake_platform.h"
 #include "support/ply_fixture.h"
-#include "support/scratch_folder.h"
+#include "support/temp_folder.h"
 
 namespace plyswap::testing {
 namespace {
@@ -23,11 +23,11 @@ constexpr int bench_faces = 10000;
 struct BenchFiles {
     BenchFiles() {
         mesh_bytes = encode_ply(sample_mesh(bench_vertices, bench_faces), ByteOrder::big);
-        write_file(input(), mesh_bytes);
+        write_bytes(input(), mesh_bytes);
     }
-    std::string input() const { return folder.file("input.ply"); }
-    std::string output() const { return folder.file("output.ply"); }
-    ScratchFolder folder;
+    std::string input() const { return folder / "input.ply"; }
+    std::string output() const { return folder / "output.ply"; }
+    TempFolder folder;
     Bytes mesh_bytes;
 };
 
@@ -56,7 +56,7 @@ void BM_WholeFileSwapBaseline(benchmark::State& bench) {
     BenchFiles files;
     const std::size_t header = fixed_header(ByteOrder::big, bench_vertices, bench_faces).size();
     for (auto _ : bench) {
-        Bytes bytes = read_file(files.input());
+        Bytes bytes = read_bytes(files.input());
         std::size_t at = header;
         for (int v = 0; v < bench_vertices; ++v, at += 19) {
             for (int i = 0; i < 4; ++i) {
@@ -71,7 +71,7 @@ void BM_WholeFileSwapBaseline(benchmark::State& bench) {
                              bytes.begin() + static_cast<long>(at + 4));
             }
         }
-        write_file(files.output(), bytes);
+        write_bytes(files.output(), bytes);
     }
     bench.SetBytesProcessed(bench.iterations() *
                             static_cast<std::int64_t>(files.mesh_bytes.size()));

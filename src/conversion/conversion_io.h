@@ -14,7 +14,7 @@
 namespace plyswap::conversion {
 
 class ConversionIo {
-  public:
+public:
     ConversionIo(files::Channels& channels, files::Runtime& runtime);
 
     // Reads the input byte at `position` into the cell.
@@ -25,7 +25,7 @@ class ConversionIo {
     bool past_end() const { return past_end_; }
     bool same_file() const { return same_file_; }
 
-  private:
+private:
     struct KeptByte {
         std::uint8_t byte;
         bool past_end;

@@ -10,7 +10,7 @@
 namespace plyswap::conversion {
 
 class LayoutCheck {
-  public:
+public:
     // Takes one header line (trimmed of blanks) from line 3 on.
     void take_line(std::string_view line);
 
@@ -20,7 +20,7 @@ class LayoutCheck {
     bool face_layout_supported() const;
     bool elements_supported() const { return elements_supported_; }
 
-  private:
+private:
     enum class Element { none, vertex, face, other };
     void take_element(std::string_view name);
     void take_vertex_property(bool is_list, std::string_view type);

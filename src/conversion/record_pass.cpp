@@ -22,7 +22,7 @@ std::int64_t passes_up_to(double limit) {
 }
 
 class RecordCopier {
-  public:
+public:
     RecordCopier(ConversionState& state, ConversionIo& io, files::Runtime& runtime)
         : state_(state), io_(io), runtime_(runtime) {}
 
@@ -113,7 +113,7 @@ class RecordCopier {
         }
     }
 
-  private:
+private:
     ConversionState& state_;
     ConversionIo& io_;
     files::Runtime& runtime_;

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "files/runtime.h"
@@ -56,7 +57,7 @@ private:
     const OpenFile* find_open(std::int32_t channel) const;
     OpenFile* transfer_target(std::int32_t channel, std::int64_t position, bool writing,
                               std::int64_t& offset);
-    void open_file_system_name(const values::TextString& name, std::int32_t channel);
+    void open_file_system_name(std::string_view name, std::int32_t channel);
 
     platform::FileSystem& file_system_;
     Runtime& runtime_;

@@ -4,7 +4,7 @@
 namespace plyswap::platform {
 
 class Clock {
-  public:
+public:
     virtual ~Clock() = default;
     // Sleeps about this many milliseconds; 0 gives up the processor.
     virtual void sleep_ms(unsigned milliseconds) = 0;

@@ -30,7 +30,7 @@ struct Transfer {
 
 // An open file; closing happens when the handle is destroyed.
 class FileHandle {
-  public:
+public:
     virtual ~FileHandle() = default;
     // Reads up to buffer.size() bytes at the 0-based offset with one request.
     // Fewer bytes than asked (0 included) means the file ends there.
@@ -47,7 +47,7 @@ struct OpenResult {
 };
 
 class FileSystem {
-  public:
+public:
     virtual ~FileSystem() = default;
     // Opens the named file with the given access, creating it when missing and
     // never truncating it. A directory is refused with EISDIR.

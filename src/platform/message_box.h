@@ -14,7 +14,7 @@ enum class BoxButtons { ok, yes_no };
 enum class BoxAnswer : int { failed = 0, ok = 1, yes = 6, no = 7 };
 
 class MessageBox {
-  public:
+public:
     virtual ~MessageBox() = default;
     // Shows a system-modal box with no owner window and waits for the answer.
     virtual BoxAnswer show(const std::string& caption, const std::string& text,

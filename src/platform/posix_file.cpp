@@ -10,7 +10,7 @@ namespace plyswap::platform {
 namespace {
 
 class PosixFile final : public FileHandle {
-  public:
+public:
     PosixFile(int descriptor, FileIdentity identity) : fd_(descriptor), identity_(identity) {}
     ~PosixFile() override { ::close(fd_); }
     PosixFile(const PosixFile&) = delete;
@@ -42,7 +42,7 @@ class PosixFile final : public FileHandle {
 
     FileIdentity identity() const override { return identity_; }
 
-  private:
+private:
     int fd_;
     FileIdentity identity_;
 };

@@ -8,7 +8,7 @@
 namespace plyswap::platform {
 
 class PosixFileSystem final : public FileSystem {
-  public:
+public:
     OpenResult open(const std::string& name, FileAccess access) override;
 };
 

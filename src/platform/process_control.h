@@ -5,7 +5,7 @@
 namespace plyswap::platform {
 
 class ProcessControl {
-  public:
+public:
     virtual ~ProcessControl() = default;
     // Ends the whole process with this exit status.
     [[noreturn]] virtual void exit_process(int status) = 0;

@@ -6,7 +6,7 @@
 namespace plyswap::platform {
 
 class SystemClock final : public Clock {
-  public:
+public:
     void sleep_ms(unsigned milliseconds) override;
 };
 

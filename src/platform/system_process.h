@@ -6,7 +6,7 @@
 namespace plyswap::platform {
 
 class SystemProcess final : public ProcessControl {
-  public:
+public:
     [[noreturn]] void exit_process(int status) override;
     [[noreturn]] void park_forever() override;
 };

@@ -29,7 +29,7 @@ Variable store_as(extended value) {
 
 template <typename Variable>
 class CountingLoop {
-  public:
+public:
     CountingLoop(double start, double limit, double step)
         : running_(start), limit_(limit), step_(step), negative_step_(step < 0) {}
 
@@ -48,7 +48,7 @@ class CountingLoop {
 
     Variable variable() const { return variable_; }
 
-  private:
+private:
     double running_;
     double limit_;
     double step_;

@@ -51,7 +51,9 @@ TruthValue text_not_equal(std::string_view a, std::string_view b);
 
 // Code 0 to 255 of the first byte; records 5 and gives 0 for an empty text.
 std::int32_t char_code(std::string_view text, files::ErrorReporter& errors);
-inline std::int32_t char_code(const ByteCell& cell) { return cell.byte(); }
+inline std::int32_t char_code(const ByteCell& cell) {
+    return cell.byte();
+}
 
 // The one-byte text of a code 0 to 255; records 5 and gives the empty text
 // for any other code.

@@ -29,7 +29,7 @@ constexpr std::size_t digit_store_size = 256;
 constexpr int max_exponent_digits = 18;
 
 class DecimalReader {
-  public:
+public:
     State state() const { return state_; }
 
     // Takes one byte that is not a blank or a tab. Returns false when the
@@ -82,7 +82,7 @@ class DecimalReader {
         return std::strtold(number_text.c_str(), nullptr);
     }
 
-  private:
+private:
     bool read_sign(bool minus) {
         if (state_ == State::start) {
             negative_ = minus;

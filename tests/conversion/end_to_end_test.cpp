@@ -8,7 +8,7 @@
 #include "platform/posix_file.h"
 #include "support/fake_platform.h"
 #include "support/ply_fixture.h"
-#include "support/scratch_folder.h"
+#include "support/temp_folder.h"
 
 namespace plyswap::testing {
 namespace {
@@ -28,38 +28,38 @@ std::vector<std::string> convert_files(const std::string& in_name, const std::st
 }
 
 TEST(EndToEnd, RoundTripGivesTheOriginalBytes) {
-    ScratchFolder folder;
+    TempFolder folder;
     const Mesh mesh = sample_mesh(300, 200);
     const Bytes original = encode_ply(mesh, ByteOrder::big);
-    write_file(folder.file("mesh.ply"), original);
+    write_bytes(folder / "mesh.ply", original);
 
-    EXPECT_TRUE(convert_files(folder.file("mesh.ply"), folder.file("little.ply")).empty());
-    EXPECT_EQ(read_file(folder.file("little.ply")), encode_ply(mesh, ByteOrder::little));
-    EXPECT_TRUE(convert_files(folder.file("little.ply"), folder.file("back.ply")).empty());
-    EXPECT_EQ(read_file(folder.file("back.ply")), original);
+    EXPECT_TRUE(convert_files(folder / "mesh.ply", folder / "little.ply").empty());
+    EXPECT_EQ(read_bytes(folder / "little.ply"), encode_ply(mesh, ByteOrder::little));
+    EXPECT_TRUE(convert_files(folder / "little.ply", folder / "back.ply").empty());
+    EXPECT_EQ(read_bytes(folder / "back.ply"), original);
 }
 
 TEST(EndToEnd, SameFileUnderAnotherNameConvertsInPlace) {
-    ScratchFolder folder;
+    TempFolder folder;
     const Mesh mesh = sample_mesh(20, 10);
     for (const bool hard_link : {true, false}) {
         SCOPED_TRACE(hard_link ? "hard link" : "symbolic link");
-        const std::string name = folder.file(hard_link ? "hard.ply" : "soft.ply");
+        const std::string name = folder / (hard_link ? "hard.ply" : "soft.ply");
         const std::string alias = name + ".alias";
-        write_file(name, encode_ply(mesh, ByteOrder::big));
+        write_bytes(name, encode_ply(mesh, ByteOrder::big));
         if (hard_link) {
             std::filesystem::create_hard_link(name, alias);
         } else {
             std::filesystem::create_symlink(name, alias);
         }
         EXPECT_TRUE(convert_files(name, alias).empty());
-        EXPECT_EQ(read_file(name), encode_ply(mesh, ByteOrder::little));
+        EXPECT_EQ(read_bytes(name), encode_ply(mesh, ByteOrder::little));
         // Little to big leaves the last three bytes of the longer original.
         EXPECT_TRUE(convert_files(alias, name).empty());
         Bytes expected = encode_ply(mesh, ByteOrder::big);
         const Bytes little = encode_ply(mesh, ByteOrder::little);
         expected.insert(expected.end(), little.end() - 3, little.end());
-        EXPECT_EQ(read_file(name), expected);
+        EXPECT_EQ(read_bytes(name), expected);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "files/channels.h"
 #include "support/fake_platform.h"
 #include "support/memory_file_system.h"
+#include "support/ply_fixture.h"
 
 namespace plyswap::testing {
 

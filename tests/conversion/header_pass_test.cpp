@@ -93,19 +93,19 @@ TEST(HeaderPass, CountsFromElementLines) {
 
 TEST(HeaderPass, CopiesBlanksAroundAcceptedLinesAndStopsAtEndHeader) {
     EngineHarness engine;
+    // No face count: the run ends after the header, where the pass left it.
     const std::string header =
-        "  ply \nformat binary_little_endian 1.0\ncomment\nelement vertex 1\nelement face 1\n"
+        "  ply \nformat binary_little_endian 1.0\ncomment\nelement vertex 1\n"
         "  end_header  \n";
     const auto report = engine.convert(bytes_of(header + "BODY"));
     EXPECT_EQ(report.header, HeaderResult::accepted);
-    EXPECT_EQ(engine.state.format_line_start, 7);
+    EXPECT_FALSE(report.records_copied);
+    EXPECT_EQ(engine.state.format_line_start, 8);
     EXPECT_EQ(engine.state.read_pos, static_cast<double>(header.size() + 1));
-    EXPECT_EQ(engine.state.line_no, 6);
-    const std::string expected =
-        "  ply \nformat binary_big_endian 1.0\ncomment\nelement vertex 1\nelement face 1\n"
-        "  end_header  \n";
-    const Bytes out = engine.output();
-    EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<long>(expected.size())), expected);
+    EXPECT_EQ(engine.state.write_pos, static_cast<double>(header.size() + 1 - 3));
+    EXPECT_EQ(engine.state.line_no, 5);
+    EXPECT_EQ(engine.output(), bytes_of("  ply \nformat binary_big_endian 1.0\ncomment\n"
+                                        "element vertex 1\n  end_header  \n"));
 }
 
 TEST(HeaderPass, RejectsFirstLineOtherThanPlyAfterCopyingIt) {

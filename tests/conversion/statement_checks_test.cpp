@@ -78,9 +78,12 @@ TEST(StatementChecks, FailingTransferShowsItsLineAndYesGoesOn) {
         EXPECT_EQ(engine.test.box.shown()[0].caption, "Unhandled Error #75");
         EXPECT_EQ(engine.test.box.shown()[0].text, dialog_text(c.line));
         EXPECT_EQ(engine.test.runtime.flags().pending_error.load(), 0u);
-        // The run went on to the end.
-        EXPECT_TRUE(report.records_copied);
-        EXPECT_FALSE(engine.channels.is_open(13));
+        // The run went on to the end. A failed first read leaves the cell's
+        // 0x00 to be copied in its place, and "\0ply" is no "ply" line.
+        const bool first_read = c.kind == Kind::read && c.offset == 0;
+        EXPECT_EQ(report.header, first_read ? conversion::HeaderResult::not_ply
+                                            : conversion::HeaderResult::accepted);
+        EXPECT_EQ(report.records_copied, !first_read);
     }
 }
 

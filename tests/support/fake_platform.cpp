@@ -1,10 +1,16 @@
 #include "support/fake_platform.h"
 
+#include <cstdio>
+
 namespace plyswap::testing {
 
 platform::BoxAnswer ScriptedMessageBox::show(const std::string& caption, const std::string& text,
                                              platform::BoxButtons buttons) {
     shown_.push_back({caption, text, buttons});
+    if (echo_to_stderr_) {
+        std::fprintf(stderr, "%s|%s\n", caption.c_str(), text.c_str());
+        std::fflush(stderr);
+    }
     if (answers_.empty()) {
         return default_answer_;
     }

@@ -21,15 +21,19 @@ struct ShownBox {
 
 // Answers boxes from a queue and keeps every box shown.
 class ScriptedMessageBox final : public platform::MessageBox {
-  public:
+public:
     platform::BoxAnswer show(const std::string& caption, const std::string& text,
                              platform::BoxButtons buttons) override;
     void queue(platform::BoxAnswer answer) { answers_.push_back(answer); }
     // Answer given once the queue is used up.
     void set_default_answer(platform::BoxAnswer answer) { default_answer_ = answer; }
     const std::vector<ShownBox>& shown() const { return shown_; }
+    // Also prints each box as "caption|text" to stderr, for tests that can
+    // only watch the output of a process that ended.
+    void set_echo_to_stderr(bool echo) { echo_to_stderr_ = echo; }
 
-  private:
+private:
+    bool echo_to_stderr_ = false;
     std::deque<platform::BoxAnswer> answers_;
     platform::BoxAnswer default_answer_ = platform::BoxAnswer::no;
     std::vector<ShownBox> shown_;
@@ -37,13 +41,13 @@ class ScriptedMessageBox final : public platform::MessageBox {
 
 // Counts sleeps and runs a hook at each, so a test can play the other threads.
 class FakeClock final : public platform::Clock {
-  public:
+public:
     void sleep_ms(unsigned milliseconds) override;
     void set_hook(std::function<void(unsigned)> hook) { hook_ = std::move(hook); }
     unsigned long long total_ms() const { return total_ms_; }
     unsigned long long sleeps() const { return sleeps_; }
 
-  private:
+private:
     std::function<void(unsigned)> hook_;
     unsigned long long total_ms_ = 0;
     unsigned long long sleeps_ = 0;
@@ -56,7 +60,7 @@ struct ProgramParked {};
 
 // Throws instead of ending the process or parking the thread.
 class FakeProcess final : public platform::ProcessControl {
-  public:
+public:
     [[noreturn]] void exit_process(int status) override { throw ProcessExited{status}; }
     [[noreturn]] void park_forever() override { throw ProgramParked{}; }
 };

@@ -12,10 +12,14 @@ Bytes bytes_of(const std::string& text) {
 namespace {
 
 class MemoryFile final : public platform::FileHandle {
-  public:
+public:
     MemoryFile(MemoryFileSystem& owner, std::string name, platform::FileAccess access,
                std::shared_ptr<MemoryFileSystem::Storage> storage)
         : owner_(owner), name_(std::move(name)), access_(access), storage_(std::move(storage)) {}
+    // Closing is recorded too, so tests can see which handle went when.
+    ~MemoryFile() override { owner_.begin({FileOperation::Kind::close, name_, access_, 0, 0, 0}); }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
 
     platform::Transfer read_at(std::int64_t offset, std::span<std::uint8_t> buffer) override {
         const auto fault =
@@ -62,7 +66,7 @@ class MemoryFile final : public platform::FileHandle {
 
     platform::FileIdentity identity() const override { return {1, storage_->inode}; }
 
-  private:
+private:
     MemoryFileSystem& owner_;
     std::string name_;
     platform::FileAccess access_;

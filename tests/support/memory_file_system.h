@@ -19,7 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes bytes_of(const std::string& text);
 
 struct FileOperation {
-    enum class Kind { open, read, write };
+    enum class Kind { open, read, write, close };
     Kind kind;
     std::string name;
     platform::FileAccess access = platform::FileAccess::read_write;
@@ -37,7 +37,7 @@ struct Fault {
 using FaultRule = std::function<std::optional<Fault>(const FileOperation&)>;
 
 class MemoryFileSystem final : public platform::FileSystem {
-  public:
+public:
     platform::OpenResult open(const std::string& name, platform::FileAccess access) override;
 
     void set_file(const std::string& name, Bytes bytes);
@@ -58,7 +58,7 @@ class MemoryFileSystem final : public platform::FileSystem {
     // Records the operation and returns the fault to inject, if any.
     std::optional<Fault> begin(FileOperation operation);
 
-  private:
+private:
     std::map<std::string, std::shared_ptr<Storage>> files_;
     std::set<std::string> directories_;
     FaultRule fault_rule_;

@@ -1,5 +1,7 @@
 #include "support/ply_fixture.h"
 
+#include "support/temp_folder.h"
+
 namespace plyswap::testing {
 
 Mesh sample_mesh(int vertices, int faces) {
@@ -87,6 +89,14 @@ Bytes concat_bytes(const Bytes& a, const Bytes& b) {
     Bytes out = a;
     out.insert(out.end(), b.begin(), b.end());
     return out;
+}
+
+Bytes read_bytes(const std::string& path) {
+    return bytes_of(read_file(path));
+}
+
+void write_bytes(const std::string& path, const Bytes& bytes) {
+    write_file(path, std::string(bytes.begin(), bytes.end()));
 }
 
 }  // namespace plyswap::testing

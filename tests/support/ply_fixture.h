@@ -41,4 +41,8 @@ Bytes encode_ply(const Mesh& mesh, ByteOrder order);
 
 Bytes concat_bytes(const Bytes& a, const Bytes& b);
 
+// Whole files on the real file system, as bytes.
+Bytes read_bytes(const std::string& path);
+void write_bytes(const std::string& path, const Bytes& bytes);
+
 }  // namespace plyswap::testing

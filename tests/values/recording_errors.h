@@ -9,7 +9,7 @@
 namespace plyswap::testing {
 
 class RecordingErrors final : public files::ErrorReporter {
-  public:
+public:
     void raise_error(std::int32_t code) override { codes.push_back(code); }
 
     std::vector<std::int32_t> codes;

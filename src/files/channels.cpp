@@ -1,0 +1,252 @@
+#include "files/channels.h"
+
+#include <algorithm>
+#include <array>
+
+#include "files/messages.h"
+#include "files/serial_names.h"
+#include "platform/file_errors.h"
+
+namespace plyswap::files {
+
+namespace {
+
+// Read-write first; a file that may only be read, or only be written, still
+// opens, and transfers in the missing direction fail later.
+constexpr std::array<platform::FileAccess, 3> open_attempts{platform::FileAccess::read_write,
+                                                            platform::FileAccess::read_only,
+                                                            platform::FileAccess::write_only};
+
+std::int32_t open_refusal_code(int error_number) {
+    switch (platform::classify_open_error(error_number)) {
+        case platform::OpenRefusal::missing_folder:
+            return error_code::path_not_found;
+        case platform::OpenRefusal::access:
+            return error_code::permission_denied;
+        case platform::OpenRefusal::device_unavailable:
+            return error_code::device_unavailable;
+        case platform::OpenRefusal::other:
+            break;
+    }
+    return error_code::file_not_found;
+}
+
+std::int32_t transfer_refusal_code(platform::TransferRefusal refusal) {
+    switch (refusal) {
+        case platform::TransferRefusal::positioning:
+            return error_code::bad_file_mode;
+        case platform::TransferRefusal::access:
+            return error_code::permission_denied;
+        case platform::TransferRefusal::other:
+            break;
+    }
+    return error_code::path_file_access_error;
+}
+
+// Backslashes are taken as folder separators, as '/' already is here.
+std::string file_system_path(std::string_view name) {
+    std::string result(name);
+    std::replace(result.begin(), result.end(), '\\', '/');
+    return result;
+}
+
+}  // namespace
+
+Channels::OpenFile* Channels::find_open(std::int32_t channel) {
+    const auto found = table_.find(channel);
+    if (found == table_.end() || !records_[found->second].open) {
+        return nullptr;
+    }
+    return &records_[found->second];
+}
+
+const Channels::OpenFile* Channels::find_open(std::int32_t channel) const {
+    const auto found = table_.find(channel);
+    if (found == table_.end() || !records_[found->second].open) {
+        return nullptr;
+    }
+    return &records_[found->second];
+}
+
+bool Channels::is_open(std::int32_t channel) const {
+    return find_open(channel) != nullptr;
+}
+
+bool Channels::past_end(std::int32_t channel) const {
+    const OpenFile* file = find_open(channel);
+    return file != nullptr && file->past_end;
+}
+
+std::optional<platform::FileIdentity> Channels::identity(std::int32_t channel) const {
+    const OpenFile* file = find_open(channel);
+    if (file == nullptr) {
+        return std::nullopt;
+    }
+    return file->handle->identity();
+}
+
+void Channels::open_channel(const values::TextString& name, std::int32_t channel) {
+    if (runtime_.error_pending()) {
+        return;
+    }
+    if (channel <= 0) {
+        runtime_.raise_error(error_code::bad_file_name_or_number);
+        return;
+    }
+    if (is_open(channel)) {
+        runtime_.raise_error(error_code::file_already_open);
+        return;
+    }
+    // The file system sees the name's bytes up to the first NUL.
+    const std::string_view platform_name(name.data(), std::min(name.find('\0'), name.size()));
+    switch (classify_serial_name(platform_name)) {
+        case SerialName::malformed:
+            runtime_.raise_error(error_code::bad_file_name);
+            return;
+        case SerialName::well_formed:
+            // There is no serial-port layer: every serial device is unavailable.
+            runtime_.raise_error(error_code::device_unavailable);
+            return;
+        case SerialName::not_serial:
+            break;
+    }
+    open_file_system_name(platform_name, channel);
+}
+
+void Channels::open_file_system_name(std::string_view name, std::int32_t channel) {
+    const std::string path = file_system_path(name);
+    platform::OpenResult result;
+    platform::FileAccess granted = platform::FileAccess::read_write;
+    for (const platform::FileAccess access : open_attempts) {
+        result = file_system_.open(path, access);
+        if (result.handle) {
+            granted = access;
+            break;
+        }
+    }
+    if (!result.handle) {
+        runtime_.raise_error(open_refusal_code(result.error));
+        return;
+    }
+    // A closed record's slot is taken again before the array grows.
+    const auto free_slot = std::find_if(records_.begin(), records_.end(),
+                                        [](const OpenFile& file) { return !file.open; });
+    const std::size_t index = static_cast<std::size_t>(free_slot - records_.begin());
+    if (free_slot == records_.end()) {
+        records_.emplace_back();
+    }
+    OpenFile& file = records_[index];
+    file.may_read = granted != platform::FileAccess::write_only;
+    file.may_write = granted != platform::FileAccess::read_only;
+    file.position = 0;
+    file.past_end = false;
+    file.channel = channel;
+    file.mode = binary_mode;
+    file.handle = std::move(result.handle);
+    table_[channel] = index;
+    file.open = true;
+}
+
+Channels::OpenFile* Channels::transfer_target(std::int32_t channel, std::int64_t position,
+                                              bool writing, std::int64_t& offset) {
+    OpenFile* file = channel > 0 ? find_open(channel) : nullptr;
+    if (file == nullptr) {
+        runtime_.raise_error(error_code::bad_file_name_or_number);
+        return nullptr;
+    }
+    if (file->mode != binary_mode) {
+        runtime_.raise_error(error_code::bad_file_mode);
+        return nullptr;
+    }
+    if (!(writing ? file->may_write : file->may_read)) {
+        runtime_.raise_error(error_code::path_file_access_error);
+        return nullptr;
+    }
+    // Tested before subtracting, so the lowest position cannot overflow.
+    if (position <= 0) {
+        runtime_.raise_error(error_code::bad_record_number);
+        return nullptr;
+    }
+    offset = position - 1;
+    return file;
+}
+
+void Channels::get_byte(std::int32_t channel, std::int64_t position, values::ByteCell& cell) {
+    if (runtime_.error_pending()) {
+        return;
+    }
+    std::int64_t offset = 0;
+    OpenFile* file = transfer_target(channel, position, false, offset);
+    if (file == nullptr) {
+        return;
+    }
+    std::uint8_t byte = 0;
+    const platform::Transfer transfer = file->handle->read_at(offset, {&byte, 1});
+    if (transfer.error != 0) {
+        const platform::TransferRefusal refusal = platform::classify_transfer_error(transfer.error);
+        if (refusal != platform::TransferRefusal::positioning) {
+            file->position = offset;  // the offset was taken; only the read failed
+        }
+        runtime_.raise_error(transfer_refusal_code(refusal));
+        return;
+    }
+    file->position = offset + transfer.count;
+    // Reading at or past the end is no error: the cell gets a zero byte.
+    file->past_end = transfer.count < 1;
+    cell.set_byte(file->past_end ? 0 : byte);
+}
+
+void Channels::put_byte(std::int32_t channel, std::int64_t position, const values::ByteCell& cell) {
+    if (runtime_.error_pending()) {
+        return;
+    }
+    std::int64_t offset = 0;
+    OpenFile* file = transfer_target(channel, position, true, offset);
+    if (file == nullptr) {
+        return;
+    }
+    const std::uint8_t byte = cell.byte();
+    const platform::Transfer transfer = file->handle->write_at(offset, {&byte, 1});
+    if (transfer.error != 0) {
+        const platform::TransferRefusal refusal = platform::classify_transfer_error(transfer.error);
+        if (refusal != platform::TransferRefusal::positioning) {
+            file->position = offset;
+        }
+        runtime_.raise_error(transfer_refusal_code(refusal));
+        return;
+    }
+    file->position = offset + transfer.count;
+    if (transfer.count < 1) {
+        runtime_.raise_error(error_code::path_file_access_error);
+    }
+}
+
+void Channels::close_channel(std::int32_t channel) {
+    if (runtime_.error_pending()) {
+        return;
+    }
+    const auto found = table_.find(channel);
+    if (found == table_.end() || !records_[found->second].open) {
+        return;  // never opened, already closed, or not a file channel
+    }
+    OpenFile& file = records_[found->second];
+    file.open = false;
+    table_.erase(found);
+    file.handle.reset();  // closes the file
+}
+
+void Channels::close_all_channels() {
+    if (runtime_.error_pending()) {
+        return;
+    }
+    // The table is ordered by channel number, so they close in ascending order.
+    std::vector<std::int32_t> open_channels;
+    for (const auto& entry : table_) {
+        open_channels.push_back(entry.first);
+    }
+    for (const std::int32_t channel : open_channels) {
+        close_channel(channel);
+    }
+}
+
+}  // namespace plyswap::files

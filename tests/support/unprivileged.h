@@ -1,0 +1,20 @@
+// Runs a piece of a test as an ordinary user. Tests and CI run as root, and
+// root ignores permission bits; a refusal for lack of permission can only be
+// seen from an unprivileged process.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace plyswap::testing {
+
+// The user id (and group id) the child takes when started as root.
+inline constexpr unsigned unprivileged_id = 65534;
+
+// Runs `body` in a forked child that, when started as root, first drops to
+// the unprivileged user. Returns the text `body` returned, or a description
+// of how the child failed. The body must not use test assertions: it runs in
+// another process and reports through its result.
+std::string run_unprivileged(const std::function<std::string()>& body);
+
+}  // namespace plyswap::testing
