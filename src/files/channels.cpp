@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "files/messages.h"
 #include "files/serial_names.h"
@@ -53,11 +54,7 @@ std::string file_system_path(std::string_view name) {
 }  // namespace
 
 Channels::OpenFile* Channels::find_open(std::int32_t channel) {
-    const auto found = table_.find(channel);
-    if (found == table_.end() || !records_[found->second].open) {
-        return nullptr;
-    }
-    return &records_[found->second];
+    return const_cast<OpenFile*>(std::as_const(*this).find_open(channel));
 }
 
 const Channels::OpenFile* Channels::find_open(std::int32_t channel) const {
