@@ -1,0 +1,49 @@
+// The console the program prints on: the visible text page, guarded by the
+// one lock the display thread copies it under. Printing does nothing while a
+// runtime error is pending. For line input it also offers whole copies of
+// the page, printing on such a copy, and putting a copy back on show.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+#include "console/text_page.h"
+#include "files/runtime.h"
+
+namespace plyswap::console {
+
+class Console {
+public:
+    explicit Console(files::Runtime& runtime) : runtime_(runtime) {}
+
+    // Printing on the target page: the visible one, or the work copy that
+    // printing has been directed to.
+    void print_text(std::string_view text);
+    void print_newline();
+    void set_print_region(int top, int bottom);
+
+    // A copy of the visible record (page and console state), taken under the
+    // lock; the display thread and the headless runner read the page this way.
+    ConsoleState snapshot() const;
+
+    // Directs printing to `work` (a copy owned by the caller) or, with
+    // nullptr, back to the visible page.
+    void direct_printing_to(ConsoleState* work);
+    // Puts the cells and the cursor fields of `source` on show in one step.
+    void show(const ConsoleState& source);
+
+    // The visible cursor fields, read and set by line input.
+    bool cursor_shown() const;
+    void set_cursor_shown(bool shown);
+
+private:
+    ConsoleState& target() { return work_ != nullptr ? *work_ : visible_; }
+
+    files::Runtime& runtime_;
+    mutable std::mutex lock_;
+    ConsoleState visible_;
+    ConsoleState* work_ = nullptr;
+};
+
+}  // namespace plyswap::console
