@@ -9,6 +9,19 @@ namespace plyswap::conversion::lines {
 
 using Line = std::uint32_t;
 
+// The main routine's dialogue.
+inline constexpr Line first_banner_row = 10;  // one line per banner row, 10 to 17
+inline constexpr Line input_prompt = 20;
+inline constexpr Line input_answer_prompt = 21;
+inline constexpr Line read_input_name = 22;
+inline constexpr Line output_prompt = 24;
+inline constexpr Line output_answer_prompt = 25;
+inline constexpr Line read_output_name = 26;
+inline constexpr Line trim_output_name = 27;
+inline constexpr Line empty_row = 29;
+inline constexpr Line echo_row = 97;
+inline constexpr Line first_message_row = 252;  // one line per message row
+
 // Opening and closing the two files.
 inline constexpr Line open_input = 95;
 inline constexpr Line open_output = 96;

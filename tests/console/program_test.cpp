@@ -1,0 +1,123 @@
+// The program in this process, on its own threads: a Pause that comes during
+// the conversion holds it at the next statement until the next key.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "console/program.h"
+#include "conversion/main_routine.h"
+#include "platform/system_clock.h"
+#include "support/fake_platform.h"
+#include "support/memory_file_system.h"
+#include "support/ply_fixture.h"
+
+namespace plyswap::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Real sleeps, counting those taken while the program is suspended.
+class ObservingClock final : public platform::Clock {
+public:
+    void watch(const files::RunControl* flags) { flags_ = flags; }
+    void sleep_ms(unsigned milliseconds) override {
+        if (flags_ != nullptr && flags_->suspended.load()) {
+            held_sleeps.fetch_add(1);
+        }
+        real_.sleep_ms(milliseconds);
+    }
+    std::atomic<int> held_sleeps{0};
+
+private:
+    platform::SystemClock real_;
+    const files::RunControl* flags_ = nullptr;
+};
+
+// Records the exit status; the ending thread then parks, as the process would
+// have ended around it.
+class ParkingProcess final : public platform::ProcessControl {
+public:
+    [[noreturn]] void exit_process(int status) override {
+        exit_status.store(status);
+        park_forever();
+    }
+    [[noreturn]] void park_forever() override {
+        for (;;) {
+            std::this_thread::sleep_for(1h);
+        }
+    }
+    std::atomic<int> exit_status{-1};
+};
+
+template <typename Condition>
+bool wait_for(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+bool page_shows(const console::Program& program, const std::string& text) {
+    const console::ConsoleState page = program.console().snapshot();
+    for (int row = 1; row <= console::page_rows; ++row) {
+        if (page.row_text(row).find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(Program, PauseHoldsTheConversionAtItsNextStatement) {
+    MemoryFileSystem files;
+    const Mesh mesh = sample_mesh(50, 20);
+    files.set_file("in.ply", encode_ply(mesh, ByteOrder::big));
+    ScriptedMessageBox box;
+    ObservingClock clock;
+    ParkingProcess process;
+    console::NullWindow window;
+    console::Program program({files, box, clock, process, window});
+    clock.watch(&program.runtime().flags());
+
+    // The Pause key comes while the 300th output byte is being written.
+    constexpr int pause_at_write = 300;
+    std::atomic<int> writes{0};
+    files.set_fault_rule([&](const FileOperation& op) -> std::optional<Fault> {
+        if (op.kind == FileOperation::Kind::write && writes.fetch_add(1) + 1 == pause_at_write) {
+            program.key_event(console::KeyEvent::special(console::SpecialKey::pause));
+        }
+        return std::nullopt;
+    });
+    const auto type = [&](const std::string& text) {
+        for (const char byte : text) {
+            ASSERT_TRUE(wait_for([&] { return program.keyboard_buffer().empty(); }));
+            program.key_event(console::KeyEvent::character(static_cast<std::uint8_t>(byte)));
+        }
+    };
+
+    program.start([](console::Program& running) { conversion::main_routine(running); });
+    type("in.ply\rout.ply\r");
+
+    // Held: the statement check sleeps while suspended and no byte moves.
+    ASSERT_TRUE(wait_for([&] { return clock.held_sleeps.load() >= 5; }));
+    EXPECT_EQ(writes.load(), pause_at_write);
+    EXPECT_FALSE(page_shows(program, "Press any key"));
+
+    // The next key ends the pause and is taken by it.
+    program.key_event(console::KeyEvent::character('x'));
+    ASSERT_TRUE(wait_for([&] { return page_shows(program, "Press any key to continue"); }));
+    EXPECT_FALSE(program.runtime().flags().suspended.load());
+    EXPECT_EQ(files.file("out.ply"), encode_ply(mesh, ByteOrder::little));
+
+    type(" ");
+    ASSERT_TRUE(wait_for([&] { return process.exit_status.load() == 0; }));
+    EXPECT_TRUE(box.shown().empty());
+}
+
+}  // namespace
+}  // namespace plyswap::testing

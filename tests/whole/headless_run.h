@@ -1,0 +1,22 @@
+// Runs the headless program on a script and collects what it leaves: the
+// final page, the dialogs shown and the exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace plyswap::testing {
+
+struct HeadlessResult {
+    int status = -1;
+    std::vector<std::string> page;     // the 25 rows, trailing blanks cut
+    std::vector<std::string> dialogs;  // "caption|text" of every dialog shown
+    std::string errors;                // all of standard error
+};
+
+HeadlessResult run_headless(const std::string& script);
+
+// The script lines that type a name and press Enter.
+std::string type_line(const std::string& text);
+
+}  // namespace plyswap::testing

@@ -1,0 +1,25 @@
+// Expected pages for whole runs: the fixed texts of the dialogue, and rows
+// of a long text cut at the page width.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace plyswap::testing {
+
+using Rows = std::vector<std::string>;
+
+// The eight banner rows as the page shows them (trailing blanks cut).
+const Rows& banner_rows();
+inline const std::string input_prompt_row = " ENTER BINARY PLY (.PLY) file:";
+inline const std::string output_prompt_row = " Enter name of ouput 3D file (.PLY)";
+inline const std::string press_any_key = "Press any key to continue";
+
+// A text printed from column 1, cut into rows of 80 bytes.
+Rows wrapped(const std::string& text);
+
+// A name of exactly `length` bytes naming `file` in `folder`, padded with
+// "./" steps (and one "/" more when the length is odd).
+std::string name_of_length(const std::string& folder, const std::string& file, std::size_t length);
+
+}  // namespace plyswap::testing
