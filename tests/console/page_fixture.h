@@ -2,6 +2,7 @@
 // described as a fill byte with a piece of text laid over it.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -33,3 +34,23 @@ inline std::string row_of(char fill, int column = 1, std::string_view text = {})
 }
 
 }  // namespace plyswap::testing
+
+namespace plyswap::console {
+
+// Failure messages show the cursor fields and the rows that are not blank
+// instead of 4,024 raw bytes.
+inline void PrintTo(const ConsoleState& state, std::ostream* out) {
+    *out << "{cursor " << state.cursor_row << "," << state.cursor_column
+         << (state.pending_wrap ? " wrap pending" : "") << ", region " << state.region_top << ".."
+         << state.region_bottom << (state.cursor_shown ? ", cursor shown" : "") << ", fg "
+         << state.foreground << " bg " << state.background;
+    for (int row = 1; row <= page_rows; ++row) {
+        const std::string text = state.row_text(row);
+        if (text != std::string(page_columns, ' ')) {
+            *out << "\n  row " << row << ": \"" << text << "\"";
+        }
+    }
+    *out << "}";
+}
+
+}  // namespace plyswap::console
