@@ -18,7 +18,8 @@ public:
     explicit Console(files::Runtime& runtime) : runtime_(runtime) {}
 
     // Printing on the target page: the visible one, or the work copy that
-    // printing has been directed to.
+    // printing has been directed to. The bell byte pauses the caller for
+    // 250 ms with the lock let go, so the display keeps drawing.
     void print_text(std::string_view text);
     void print_newline();
     void set_print_region(int top, int bottom);
@@ -30,7 +31,8 @@ public:
     // Directs printing to `work` (a copy owned by the caller) or, with
     // nullptr, back to the visible page.
     void direct_printing_to(ConsoleState* work);
-    // Puts the cells and the cursor fields of `source` on show in one step.
+    // Puts the cells, cursor column, cursor row and pending-wrap state of
+    // `source` on show in one step; the other fields stay as they are.
     void show(const ConsoleState& source);
 
     // The visible cursor fields, read and set by line input.

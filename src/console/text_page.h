@@ -36,6 +36,8 @@ struct ConsoleState {
     // The 80 character bytes of a row.
     std::string row_text(int row) const;
 
+    bool operator==(const ConsoleState&) const = default;
+
     static std::array<std::uint8_t, page_bytes> blank_page();
 };
 
