@@ -5,7 +5,9 @@
 // the buffer. Runs on the window thread.
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <utility>
 
 #include "console/key_event.h"
 #include "console/keyboard_buffer.h"
@@ -22,8 +24,10 @@ public:
         : flags_(flags), buffer_(buffer), next_presentation_(std::move(next_presentation)) {}
 
     // Start-up: the present modifier keys and lock states from the system.
-    void set_modifiers(Modifiers present) { modifiers_ = present; }
-    // The present lock states; Num Lock switching on with Ctrl held pauses.
+    void set_modifiers(Modifiers present);
+    void set_lock_states(LockStates present);
+    // The present lock states, as the display thread sees them change; Num
+    // Lock switching on with Ctrl held pauses.
     void report_lock_states(LockStates present);
 
     // One event from the window, of any kind.
@@ -31,15 +35,25 @@ public:
     void key_down(const KeyEvent& event);
     void key_up(const KeyEvent& event);
 
-    Modifiers modifiers() const { return modifiers_; }
-    LockStates lock_states() const { return locks_; }
+    Modifiers modifiers() const;
+    LockStates lock_states() const;
 
 private:
+    void pause();
+    // Follows a modifier or lock key going down; true when it pauses.
+    bool track_key_down(SpecialKey key);
+
     files::RunControl& flags_;
     KeyboardBuffer& buffer_;
     std::function<void()> next_presentation_;
-    Modifiers modifiers_;
-    LockStates locks_;
+    // Written on the window thread; the lock states also on the display
+    // thread, which reads Ctrl too, so each is a word of its own.
+    std::atomic<bool> shift_{false};
+    std::atomic<bool> ctrl_{false};
+    std::atomic<bool> alt_{false};
+    std::atomic<bool> caps_lock_{false};
+    std::atomic<bool> num_lock_{false};
+    std::atomic<bool> scroll_lock_{false};
 };
 
 // Takes one key without waiting: the empty text when none waits (or an error
