@@ -22,6 +22,15 @@ void Console::print_text(std::string_view text) {
     print_text_on(target(), text, bell);
 }
 
+void Console::print_text_then(std::string_view text, const std::function<void()>& before_shown) {
+    if (runtime_.error_pending()) {
+        return;
+    }
+    const std::lock_guard guard(lock_);
+    print_text_on(target(), text, [] {});
+    before_shown();
+}
+
 void Console::print_newline() {
     if (runtime_.error_pending()) {
         return;

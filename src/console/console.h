@@ -4,6 +4,7 @@
 // the page, printing on such a copy, and putting a copy back on show.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -21,6 +22,10 @@ public:
     // printing has been directed to. The bell byte pauses the caller for
     // 250 ms with the lock let go, so the display keeps drawing.
     void print_text(std::string_view text);
+    // Prints a text without a bell and runs `before_shown` before anyone
+    // (the display, a test) can see it: nothing done in answer to the text
+    // can happen before `before_shown` is over.
+    void print_text_then(std::string_view text, const std::function<void()>& before_shown);
     void print_newline();
     void set_print_region(int top, int bottom);
 

@@ -29,6 +29,8 @@ Program::Program(const Platform& platform)
       channels_(platform.file_system, runtime_) {}
 
 void Program::start(std::function<void(Program&)> main_routine) {
+    // The lock states as they stand when the program starts.
+    keyboard_.set_lock_states(platform_.window.lock_states());
     std::thread([this, routine = std::move(main_routine)] {
         run_program_thread(routine);
     }).detach();
@@ -54,11 +56,14 @@ void Program::end_program() {
     channels_.close_all_channels();
     console_.set_print_region(last_row, last_row);
     console_.print_newline();
-    console_.print_text(press_any_key);
-    // Keys typed before the message do not count.
-    while (!read_key(buffer_, runtime_).empty()) {
-        runtime_.clock().sleep_ms(0);
-    }
+    // Keys typed before the message do not count. They are drained before
+    // the message can be seen, so a key pressed in answer to it is never
+    // drained with them.
+    console_.print_text_then(press_any_key, [this] {
+        while (!read_key(buffer_, runtime_).empty()) {
+            runtime_.clock().sleep_ms(0);
+        }
+    });
     for (;;) {
         runtime_.clock().sleep_ms(final_key_poll_ms);
         if (runtime_.flags().stop_request.load()) {

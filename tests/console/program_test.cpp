@@ -36,7 +36,8 @@ private:
 };
 
 // Records the exit status; the ending thread then parks, as the process would
-// have ended around it.
+// have ended around it. Parked threads touch nothing any more, so the test
+// may end once both program and display thread are parked.
 class ParkingProcess final : public platform::ProcessControl {
 public:
     [[noreturn]] void exit_process(int status) override {
@@ -44,11 +45,13 @@ public:
         park_forever();
     }
     [[noreturn]] void park_forever() override {
+        parked.fetch_add(1);
         for (;;) {
             std::this_thread::sleep_for(1h);
         }
     }
     std::atomic<int> exit_status{-1};
+    std::atomic<int> parked{0};
 };
 
 template <typename Condition>
@@ -116,6 +119,7 @@ TEST(Program, PauseHoldsTheConversionAtItsNextStatement) {
 
     type(" ");
     ASSERT_TRUE(wait_for([&] { return process.exit_status.load() == 0; }));
+    ASSERT_TRUE(wait_for([&] { return process.parked.load() == 2; }));
     EXPECT_TRUE(box.shown().empty());
 }
 

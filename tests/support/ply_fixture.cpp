@@ -18,7 +18,7 @@ Mesh sample_mesh(int vertices, int faces) {
     }
     for (int f = 0; f < faces; ++f) {
         std::vector<std::uint32_t> face;
-        for (int i = 0; i < 3 + f; ++i) {
+        for (int i = 0; i < 3 + f % 4; ++i) {
             face.push_back(0x01020300u + static_cast<std::uint32_t>(f * 16 + i));
         }
         mesh.faces.push_back(face);

@@ -36,6 +36,7 @@ TEST(ConversionRuns, ConvertsInEachDirection) {
         const std::string in = folder / "in.ply";
         const std::string out = folder / "out.ply";
         write_bytes(in, encode_ply(mesh, order));
+        std::remove(out.c_str());
         const auto run = run_headless(convert_script(in, out));
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.page, expected_page(in, out, {}));

@@ -73,10 +73,10 @@ TEST(LineInputRuns, KeysTypedDuringTheBannerReachThePrompt) {
 
 TEST(LineInputRuns, EchoRowPiecesWrapByThemselves) {
     TempFolder folder;
-    // " " + 60-byte input name + " > " ends in column 64; a 20-byte output
+    // " " + 60-byte input name + " > " ends in column 64; a 40-byte output
     // name no longer fits and starts the next row.
     const std::string in = name_of_length(folder.path(), "in.ply", 60);
-    const std::string out = name_of_length(folder.path(), "o.ply", 20);
+    const std::string out = name_of_length(folder.path(), "o.ply", 40);
     const auto run =
         run_headless(type_line(in) + type_line(out) + "wait Press any key\nkey space\n");
     ASSERT_EQ(run.page.size(), 25u);
@@ -113,6 +113,8 @@ TEST(LineInputRuns, LongNamesWrapRowAfterRow) {
     }
     expected.push_back("Can not read this type of file");
     expected.push_back("Input file is empty");
+    // The cursor's row after the last message.
+    expected.push_back("");
     // Rows 1 to 24 scrolled; row 25 holds only the program end.
     ASSERT_GT(expected.size(), 24u);
     Rows page(expected.end() - 24, expected.end());
