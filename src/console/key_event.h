@@ -70,6 +70,7 @@ struct LockStates {
     bool caps_lock = false;
     bool num_lock = false;
     bool scroll_lock = false;
+    friend bool operator==(const LockStates&, const LockStates&) = default;
 };
 
 }  // namespace plyswap::console

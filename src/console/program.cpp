@@ -79,6 +79,7 @@ void Program::end_program() {
 
 void Program::run_display_thread() {
     auto& flags = runtime_.flags();
+    LockStates last_locks = platform_.window.lock_states();
     for (unsigned long pass = 0;; ++pass) {
         if (close_request_.load()) {
             shutdown();
@@ -93,9 +94,14 @@ void Program::run_display_thread() {
         if (pass % 2 == 0) {
             platform_.window.render(console_.snapshot());
         } else {
+            // Only a change the window reports is passed on, so lock keys
+            // the keyboard followed from their own events stay as they are.
             const LockStates locks = platform_.window.lock_states();
-            const std::lock_guard<std::mutex> guard(keyboard_lock_);
-            keyboard_.report_lock_states(locks);
+            if (locks != last_locks) {
+                last_locks = locks;
+                const std::lock_guard<std::mutex> guard(keyboard_lock_);
+                keyboard_.report_lock_states(locks);
+            }
         }
     }
 }
