@@ -24,10 +24,16 @@ struct ConversionReport {
     std::vector<std::string_view> rows;
 };
 
+// How the bytes move. Block transfers give the same result as one byte at a
+// time, much faster; the byte-by-byte path stays for comparison.
+struct ConversionOptions {
+    bool block_transfers = true;
+};
+
 // Converts from the open input channel to the open output channel; closes
 // both after the record pass. Whatever ends the run early leaves the
 // channels open for the program end to close.
 ConversionReport run_conversion(ConversionState& state, files::Channels& channels,
-                                files::Runtime& runtime);
+                                files::Runtime& runtime, ConversionOptions options = {});
 
 }  // namespace plyswap::conversion

@@ -144,77 +144,95 @@ void Channels::open_file_system_name(std::string_view name, std::int32_t channel
     file.open = true;
 }
 
-Channels::OpenFile* Channels::transfer_target(std::int32_t channel, std::int64_t position,
-                                              bool writing, std::int64_t& offset) {
-    OpenFile* file = channel > 0 ? find_open(channel) : nullptr;
+std::int32_t Channels::transfer_target(std::int32_t channel, std::int64_t position, bool writing,
+                                      OpenFile*& file, std::int64_t& offset) {
+    file = channel > 0 ? find_open(channel) : nullptr;
     if (file == nullptr) {
-        runtime_.raise_error(error_code::bad_file_name_or_number);
-        return nullptr;
+        return error_code::bad_file_name_or_number;
     }
     if (file->mode != binary_mode) {
-        runtime_.raise_error(error_code::bad_file_mode);
-        return nullptr;
+        return error_code::bad_file_mode;
     }
     if (!(writing ? file->may_write : file->may_read)) {
-        runtime_.raise_error(error_code::path_file_access_error);
-        return nullptr;
+        return error_code::path_file_access_error;
     }
     // Tested before subtracting, so the lowest position cannot overflow.
     if (position <= 0) {
-        runtime_.raise_error(error_code::bad_record_number);
-        return nullptr;
+        return error_code::bad_record_number;
     }
     offset = position - 1;
-    return file;
+    return 0;
+}
+
+Channels::BlockTransfer Channels::get_block(std::int32_t channel, std::int64_t position,
+                                            std::span<std::uint8_t> buffer) {
+    if (runtime_.error_pending()) {
+        return {};
+    }
+    OpenFile* file = nullptr;
+    std::int64_t offset = 0;
+    if (const std::int32_t code = transfer_target(channel, position, false, file, offset)) {
+        return {0, code};
+    }
+    const platform::Transfer transfer = file->handle->read_at(offset, buffer);
+    if (transfer.error != 0) {
+        const platform::TransferRefusal refusal = platform::classify_transfer_error(transfer.error);
+        if (refusal != platform::TransferRefusal::positioning) {
+            file->position = offset;  // the offset was taken; only the read failed
+        }
+        return {0, transfer_refusal_code(refusal)};
+    }
+    file->position = offset + transfer.count;
+    // Reading at or past the end is no error: the rest are zero bytes.
+    const auto count = static_cast<std::size_t>(transfer.count);
+    file->past_end = count < buffer.size();
+    std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(count), buffer.end(), 0);
+    return {transfer.count, 0};
+}
+
+Channels::BlockTransfer Channels::put_block(std::int32_t channel, std::int64_t position,
+                                            std::span<const std::uint8_t> bytes) {
+    if (runtime_.error_pending()) {
+        return {};
+    }
+    OpenFile* file = nullptr;
+    std::int64_t offset = 0;
+    if (const std::int32_t code = transfer_target(channel, position, true, file, offset)) {
+        return {0, code};
+    }
+    const platform::Transfer transfer = file->handle->write_at(offset, bytes);
+    if (transfer.error != 0) {
+        const platform::TransferRefusal refusal = platform::classify_transfer_error(transfer.error);
+        if (refusal != platform::TransferRefusal::positioning) {
+            file->position = offset;
+        }
+        return {0, transfer_refusal_code(refusal)};
+    }
+    file->position = offset + transfer.count;
+    if (static_cast<std::size_t>(transfer.count) < bytes.size()) {
+        return {transfer.count, error_code::path_file_access_error};
+    }
+    return {transfer.count, 0};
 }
 
 void Channels::get_byte(std::int32_t channel, std::int64_t position, values::ByteCell& cell) {
     if (runtime_.error_pending()) {
         return;
     }
-    std::int64_t offset = 0;
-    OpenFile* file = transfer_target(channel, position, false, offset);
-    if (file == nullptr) {
-        return;
-    }
     std::uint8_t byte = 0;
-    const platform::Transfer transfer = file->handle->read_at(offset, {&byte, 1});
-    if (transfer.error != 0) {
-        const platform::TransferRefusal refusal = platform::classify_transfer_error(transfer.error);
-        if (refusal != platform::TransferRefusal::positioning) {
-            file->position = offset;  // the offset was taken; only the read failed
-        }
-        runtime_.raise_error(transfer_refusal_code(refusal));
+    const BlockTransfer transfer = get_block(channel, position, {&byte, 1});
+    if (transfer.error_code != 0) {
+        runtime_.raise_error(transfer.error_code);  // the cell keeps its byte
         return;
     }
-    file->position = offset + transfer.count;
-    // Reading at or past the end is no error: the cell gets a zero byte.
-    file->past_end = transfer.count < 1;
-    cell.set_byte(file->past_end ? 0 : byte);
+    cell.set_byte(byte);
 }
 
 void Channels::put_byte(std::int32_t channel, std::int64_t position, const values::ByteCell& cell) {
-    if (runtime_.error_pending()) {
-        return;
-    }
-    std::int64_t offset = 0;
-    OpenFile* file = transfer_target(channel, position, true, offset);
-    if (file == nullptr) {
-        return;
-    }
     const std::uint8_t byte = cell.byte();
-    const platform::Transfer transfer = file->handle->write_at(offset, {&byte, 1});
-    if (transfer.error != 0) {
-        const platform::TransferRefusal refusal = platform::classify_transfer_error(transfer.error);
-        if (refusal != platform::TransferRefusal::positioning) {
-            file->position = offset;
-        }
-        runtime_.raise_error(transfer_refusal_code(refusal));
-        return;
-    }
-    file->position = offset + transfer.count;
-    if (transfer.count < 1) {
-        runtime_.raise_error(error_code::path_file_access_error);
+    const BlockTransfer transfer = put_block(channel, position, {&byte, 1});
+    if (transfer.error_code != 0) {
+        runtime_.raise_error(transfer.error_code);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +33,24 @@ public:
     // Writes the cell at the 1-based position, extending the file if needed.
     void put_byte(std::int32_t channel, std::int64_t position, const values::ByteCell& cell);
     void close_channel(std::int32_t channel);
+
+    // Block transfers, one request each, for moving many bytes while nothing
+    // else needs the program's attention. They raise nothing: a failure comes
+    // back as the code the single-byte transfer would raise, so the caller
+    // can go on byte by byte and meet it there. While an error is pending they
+    // do nothing.
+    struct BlockTransfer {
+        std::int64_t count = 0;      // bytes read or written
+        std::int32_t error_code = 0;  // 0, or the code of the failure
+    };
+    // Reads up to buffer.size() bytes at the 1-based position; past the end of
+    // the file the rest of the buffer gets zero bytes and past end is set.
+    BlockTransfer get_block(std::int32_t channel, std::int64_t position,
+                            std::span<std::uint8_t> buffer);
+    // Writes the bytes at the 1-based position; fewer written than given is a
+    // failure (75) with the count written.
+    BlockTransfer put_block(std::int32_t channel, std::int64_t position,
+                            std::span<const std::uint8_t> bytes);
     void close_all_channels();
 
     bool is_open(std::int32_t channel) const;
@@ -55,8 +74,9 @@ private:
 
     OpenFile* find_open(std::int32_t channel);
     const OpenFile* find_open(std::int32_t channel) const;
-    OpenFile* transfer_target(std::int32_t channel, std::int64_t position, bool writing,
-                              std::int64_t& offset);
+    // The open record a transfer acts on, or the code of why there is none.
+    std::int32_t transfer_target(std::int32_t channel, std::int64_t position, bool writing,
+                                 OpenFile*& file, std::int64_t& offset);
     void open_file_system_name(std::string_view name, std::int32_t channel);
 
     platform::FileSystem& file_system_;
