@@ -38,11 +38,12 @@ void open_conversion_files(const ConversionState& state, files::Channels& channe
 }
 
 ConversionReport run_conversion(ConversionState& state, files::Channels& channels,
-                                files::Runtime& runtime) {
+                                files::Runtime& runtime, ConversionOptions options) {
     ConversionReport report;
     state.reset_for_conversion();
     runtime.after_statement(lines::reset_state);
     ConversionIo io(channels, runtime);
+    (void)options;
 
     report.header = header_pass(state, io, runtime);
     if (report.header != HeaderResult::accepted) {
