@@ -1,12 +1,15 @@
 // The conversion's byte transfers: get from the input channel and put to the
-// output channel at double positions. When both names reach the same file,
-// every input byte the output is about to overwrite before it has been read
-// is kept first, so the result is exactly that of converting a copy.
+// output channel at double positions, one byte at a time or in blocks. When
+// both names reach the same file, every input byte the output is about to
+// overwrite before it has been read is kept first, so the result is exactly
+// that of converting a copy.
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <optional>
+#include <span>
 
+#include "conversion/kept_input.h"
 #include "files/channels.h"
 #include "files/runtime.h"
 #include "values/text.h"
@@ -25,11 +28,22 @@ public:
     bool past_end() const { return past_end_; }
     bool same_file() const { return same_file_; }
 
+    // Block transfers raise nothing; a failure leaves the caller to go on byte
+    // by byte, where the single-byte transfer meets it.
+    //
+    // Reads input from `position` into the buffer without taking it as read;
+    // gives how many leading bytes are real input (the rest lie past its
+    // end), or nothing when the read failed.
+    std::optional<std::size_t> peek_block(double position, std::span<std::uint8_t> buffer);
+    // Takes the input before `end_position` as read.
+    void consume_to(double end_position);
+    // Writes output bytes at `position`; `input` holds the real input bytes
+    // peeked from `input_position` on (not consumed yet), whose originals are
+    // kept where the write covers them. True when every byte was written.
+    bool put_block(double position, std::span<const std::uint8_t> bytes, double input_position,
+                   std::span<const std::uint8_t> input);
+
 private:
-    struct KeptByte {
-        std::uint8_t byte;
-        bool past_end;
-    };
     void keep_unread_input(std::int64_t position);
 
     files::Channels& channels_;
@@ -38,8 +52,7 @@ private:
     bool past_end_ = false;
     // The next input position not read yet; reads only move forward.
     std::int64_t next_unread_ = 1;
-    // Input bytes saved before the output overwrote them, by position.
-    std::map<std::int64_t, KeptByte> kept_;
+    KeptInput kept_;
 };
 
 }  // namespace plyswap::conversion

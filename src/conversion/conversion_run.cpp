@@ -43,9 +43,8 @@ ConversionReport run_conversion(ConversionState& state, files::Channels& channel
     state.reset_for_conversion();
     runtime.after_statement(lines::reset_state);
     ConversionIo io(channels, runtime);
-    (void)options;
 
-    report.header = header_pass(state, io, runtime);
+    report.header = header_pass(state, io, runtime, options.block_transfers);
     if (report.header != HeaderResult::accepted) {
         report.rows = {messages::cannot_read_file, header_refusal(report.header)};
         return report;
@@ -56,7 +55,7 @@ ConversionReport run_conversion(ConversionState& state, files::Channels& channel
         return report;
     }
 
-    record_pass(state, io, runtime);
+    record_pass(state, io, runtime, options.block_transfers);
     report.records_copied = true;
     channels.close_channel(input_channel);
     runtime.after_statement(lines::close_input);

@@ -4,7 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "conversion/header_words.h"
 #include "conversion/statement_lines.h"
@@ -93,10 +96,151 @@ void take_counts(ConversionState& state, files::Runtime& runtime) {
     }
 }
 
+// Looks at a line just completed in line_buf; gives the pass's result when
+// the header ends or is refused there.
+std::optional<HeaderResult> finish_line(ConversionState& state, ConversionIo& io,
+                                        files::Runtime& runtime) {
+    state.line_buf = values::trim_left(values::trim_right(state.line_buf));
+    runtime.after_statement(lines::trim_line);
+    if (values::text_equal(state.line_buf, "end_header")) {
+        runtime.after_statement(lines::test_end_header);
+        return HeaderResult::accepted;
+    }
+    if (state.line_no == first_line) {
+        if (!values::text_equal(state.line_buf, "ply")) {
+            return HeaderResult::not_ply;
+        }
+        state.format_line_start = state.write_pos;
+        runtime.after_statement(lines::note_format_line_start);
+    }
+    if (state.line_no == format_line) {
+        const FormatLine format = classify_format_line(state.line_buf);
+        runtime.after_statement(lines::test_format_line);
+        if (format == FormatLine::ascii) {
+            return HeaderResult::ascii_format;
+        }
+        if (format == FormatLine::not_binary) {
+            return HeaderResult::not_binary_format;
+        }
+        rewrite_format_line(state, io, runtime, format == FormatLine::big_endian);
+    }
+    if (state.line_no > format_line) {
+        state.layout.take_line(state.line_buf);
+        runtime.after_statement(lines::take_layout_line);
+    }
+    if (state.line_buf.size() >= element_line_min_length && state.line_no >= first_element_line &&
+        values::text_equal(values::substring(state.line_buf, 1, 7), "element")) {
+        take_counts(state, runtime);
+    }
+    state.line_buf.clear();
+    runtime.after_statement(lines::clear_line);
+    state.line_no += 1;
+    runtime.after_statement(lines::advance_line_number);
+    return std::nullopt;
+}
+
+// Whether `head` followed by `tail`, trimmed of blanks, is "end_header";
+// without joining them, as `head` may be a long line.
+bool ends_header(std::string_view head, std::string_view tail) {
+    const std::size_t size = head.size() + tail.size();
+    const auto at = [&](std::size_t i) {
+        return i < head.size() ? head[i] : tail[i - head.size()];
+    };
+    std::size_t first = 0;
+    while (first < size && at(first) == ' ') {
+        ++first;
+    }
+    std::size_t last = size;
+    while (last > first && at(last - 1) == ' ') {
+        --last;
+    }
+    constexpr std::string_view end_header = "end_header";
+    if (last - first != end_header.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < end_header.size(); ++i) {
+        if (at(first + i) != end_header[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct BlockOutcome {
+    bool progressed = false;
+    std::optional<HeaderResult> result;
+};
+
+// The header from line 3 on, in blocks: the bytes up to the "end_header"
+// line's line feed are copied unchanged with one read and one write, then
+// looked at line by line exactly as one byte at a time would.
+// After a failed transfer the bytes it covered go one at a time, where the
+// failure is met and reported, before blocks are tried again (`resume_at`).
+BlockOutcome header_block(ConversionState& state, ConversionIo& io, files::Runtime& runtime,
+                          std::vector<std::uint8_t>& input, double& resume_at) {
+    if (runtime.flags().event_flag.load() != 0 || state.read_pos < resume_at) {
+        return {};
+    }
+    const auto real = io.peek_block(state.read_pos, input);
+    if (!real) {
+        resume_at = state.read_pos + static_cast<double>(input.size());
+        return {};
+    }
+    if (*real == 0) {
+        return {};
+    }
+    const std::string_view bytes(reinterpret_cast<const char*>(input.data()), *real);
+    std::size_t cut = bytes.size();
+    std::size_t line_start = 0;
+    for (std::size_t at = bytes.find('\n'); at != std::string_view::npos;
+         at = bytes.find('\n', at + 1)) {
+        const std::string_view head = line_start == 0 ? std::string_view(state.line_buf) : "";
+        if (ends_header(head, bytes.substr(line_start, at - line_start))) {
+            cut = at + 1;
+            break;
+        }
+        line_start = at + 1;
+    }
+    const std::span<const std::uint8_t> copied(input.data(), cut);
+    if (!io.put_block(state.write_pos, copied, state.read_pos, {input.data(), *real})) {
+        resume_at = state.read_pos + static_cast<double>(cut);
+        return {};
+    }
+    io.consume_to(state.read_pos + static_cast<double>(cut));
+    for (const std::uint8_t byte : copied) {
+        state.read_pos += 1;
+        state.write_pos += 1;
+        state.cell_1.set_byte(byte);
+        state.byte_code = byte;
+        if (byte != line_feed) {
+            state.line_buf.push_back(static_cast<char>(byte));
+        } else if (const auto result = finish_line(state, io, runtime)) {
+            return {true, result};
+        }
+    }
+    return {true, std::nullopt};
+}
+
+constexpr std::size_t header_block_bytes = 1 << 16;
+
 }  // namespace
 
-HeaderResult header_pass(ConversionState& state, ConversionIo& io, files::Runtime& runtime) {
+HeaderResult header_pass(ConversionState& state, ConversionIo& io, files::Runtime& runtime,
+                         bool block_transfers) {
+    std::vector<std::uint8_t> block(block_transfers ? header_block_bytes : 0);
+    double resume_blocks_at = 0;
     for (;;) {
+        // Past the format line, while nothing else needs attention, the
+        // header goes in blocks; whatever they step aside at, byte by byte.
+        if (block_transfers && state.line_no > format_line) {
+            const BlockOutcome outcome = header_block(state, io, runtime, block, resume_blocks_at);
+            if (outcome.result) {
+                return *outcome.result;
+            }
+            if (outcome.progressed) {
+                continue;
+            }
+        }
         io.get(state.read_pos, state.cell_1);
         runtime.after_statement(lines::get_header_byte);
         if (io.past_end()) {
@@ -117,44 +261,9 @@ HeaderResult header_pass(ConversionState& state, ConversionIo& io, files::Runtim
             runtime.after_statement(lines::append_to_line);
             continue;
         }
-
-        state.line_buf = values::trim_left(values::trim_right(state.line_buf));
-        runtime.after_statement(lines::trim_line);
-        if (values::text_equal(state.line_buf, "end_header")) {
-            runtime.after_statement(lines::test_end_header);
-            return HeaderResult::accepted;
+        if (const auto result = finish_line(state, io, runtime)) {
+            return *result;
         }
-        if (state.line_no == first_line) {
-            if (!values::text_equal(state.line_buf, "ply")) {
-                return HeaderResult::not_ply;
-            }
-            state.format_line_start = state.write_pos;
-            runtime.after_statement(lines::note_format_line_start);
-        }
-        if (state.line_no == format_line) {
-            const FormatLine format = classify_format_line(state.line_buf);
-            runtime.after_statement(lines::test_format_line);
-            if (format == FormatLine::ascii) {
-                return HeaderResult::ascii_format;
-            }
-            if (format == FormatLine::not_binary) {
-                return HeaderResult::not_binary_format;
-            }
-            rewrite_format_line(state, io, runtime, format == FormatLine::big_endian);
-        }
-        if (state.line_no > format_line) {
-            state.layout.take_line(state.line_buf);
-            runtime.after_statement(lines::take_layout_line);
-        }
-        if (state.line_buf.size() >= element_line_min_length &&
-            state.line_no >= first_element_line &&
-            values::text_equal(values::substring(state.line_buf, 1, 7), "element")) {
-            take_counts(state, runtime);
-        }
-        state.line_buf.clear();
-        runtime.after_statement(lines::clear_line);
-        state.line_no += 1;
-        runtime.after_statement(lines::advance_line_number);
     }
 }
 

@@ -19,6 +19,9 @@ enum class HeaderResult {
     not_binary_format,  // line 2 is no binary format line
 };
 
-HeaderResult header_pass(ConversionState& state, ConversionIo& io, files::Runtime& runtime);
+// With block transfers, the header past its format line moves in blocks
+// while nothing else needs attention, with the same result.
+HeaderResult header_pass(ConversionState& state, ConversionIo& io, files::Runtime& runtime,
+                         bool block_transfers);
 
 }  // namespace plyswap::conversion

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
+#include "conversion/record_blocks.h"
 #include "conversion/statement_lines.h"
 #include "values/counting_loop.h"
 
@@ -121,12 +123,25 @@ private:
 
 }  // namespace
 
-void record_pass(ConversionState& state, ConversionIo& io, files::Runtime& runtime) {
+void record_pass(ConversionState& state, ConversionIo& io, files::Runtime& runtime,
+                 bool block_transfers) {
     RecordCopier copier(state, io, runtime);
+    std::optional<RecordBlocks> blocks;
+    if (block_transfers) {
+        blocks.emplace(state, io, runtime);
+    }
 
     const std::int64_t vertices = passes_up_to(state.vertex_count);
     const bool vertices_stop_at_end = state.vertex_count > zero_fill_limit;
     for (std::int64_t vertex = 1; vertex <= vertices; ++vertex) {
+        // Whole records in blocks while nothing else needs attention; the
+        // record the blocks step aside at goes byte by byte.
+        if (blocks) {
+            vertex += blocks->copy_vertices(vertices - vertex + 1);
+            if (vertex > vertices) {
+                break;
+            }
+        }
         runtime.after_statement(lines::vertex_loop);
         if (vertices_stop_at_end) {
             if (!copier.record_begins(lines::vertex_value.get[0])) {
@@ -140,6 +155,12 @@ void record_pass(ConversionState& state, ConversionIo& io, files::Runtime& runti
 
     const bool faces_stop_at_end = static_cast<double>(state.face_count) > zero_fill_limit;
     for (std::int64_t face = 1; face <= state.face_count; ++face) {
+        if (blocks) {
+            face += blocks->copy_faces(state.face_count - face + 1);
+            if (face > state.face_count) {
+                break;
+            }
+        }
         runtime.after_statement(lines::face_loop);
         if (faces_stop_at_end) {
             if (!copier.record_begins(lines::face_index_count.get)) {

@@ -8,7 +8,10 @@
 
 namespace plyswap::conversion {
 
-// Sets state.input_ended_early when a read went past the input's end.
-void record_pass(ConversionState& state, ConversionIo& io, files::Runtime& runtime);
+// Sets state.input_ended_early when a read went past the input's end. With
+// block transfers, whole records move in blocks while nothing else needs
+// attention, with the same result.
+void record_pass(ConversionState& state, ConversionIo& io, files::Runtime& runtime,
+                 bool block_transfers);
 
 }  // namespace plyswap::conversion

@@ -145,7 +145,7 @@ void Channels::open_file_system_name(std::string_view name, std::int32_t channel
 }
 
 std::int32_t Channels::transfer_target(std::int32_t channel, std::int64_t position, bool writing,
-                                      OpenFile*& file, std::int64_t& offset) {
+                                       OpenFile*& file, std::int64_t& offset) {
     file = channel > 0 ? find_open(channel) : nullptr;
     if (file == nullptr) {
         return error_code::bad_file_name_or_number;

@@ -40,7 +40,7 @@ public:
     // can go on byte by byte and meet it there. While an error is pending they
     // do nothing.
     struct BlockTransfer {
-        std::int64_t count = 0;      // bytes read or written
+        std::int64_t count = 0;       // bytes read or written
         std::int32_t error_code = 0;  // 0, or the code of the failure
     };
     // Reads up to buffer.size() bytes at the 1-based position; past the end of

@@ -78,7 +78,8 @@ bool page_shows(const console::Program& program, const std::string& text) {
 
 TEST(Program, PauseHoldsTheConversionAtItsNextStatement) {
     MemoryFileSystem files;
-    const Mesh mesh = sample_mesh(50, 20);
+    // Large enough for several blocks of records.
+    const Mesh mesh = sample_mesh(300000, 1000);
     files.set_file("in.ply", encode_ply(mesh, ByteOrder::big));
     ScriptedMessageBox box;
     ObservingClock clock;
@@ -87,12 +88,17 @@ TEST(Program, PauseHoldsTheConversionAtItsNextStatement) {
     console::Program program({files, box, clock, process, window});
     clock.watch(&program.runtime().flags());
 
-    // The Pause key comes while the 300th output byte is being written.
-    constexpr int pause_at_write = 300;
+    // The Pause key comes while the first block of records is being written.
     std::atomic<int> writes{0};
+    std::atomic<bool> paused{false};
+    std::chrono::steady_clock::time_point pressed;
     files.set_fault_rule([&](const FileOperation& op) -> std::optional<Fault> {
-        if (op.kind == FileOperation::Kind::write && writes.fetch_add(1) + 1 == pause_at_write) {
-            program.key_event(console::KeyEvent::special(console::SpecialKey::pause));
+        if (op.kind == FileOperation::Kind::write) {
+            writes.fetch_add(1);
+            if (op.size > 1 && !paused.exchange(true)) {
+                pressed = std::chrono::steady_clock::now();
+                program.key_event(console::KeyEvent::special(console::SpecialKey::pause));
+            }
         }
         return std::nullopt;
     });
@@ -106,9 +112,14 @@ TEST(Program, PauseHoldsTheConversionAtItsNextStatement) {
     program.start([](console::Program& running) { conversion::main_routine(running); });
     type("in.ply\rout.ply\r");
 
+    // Held within a tenth of a second: at most the block under way finishes.
+    ASSERT_TRUE(wait_for([&] { return clock.held_sleeps.load() >= 1; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, 100ms);
+
     // Held: the statement check sleeps while suspended and no byte moves.
+    const int writes_when_held = writes.load();
     ASSERT_TRUE(wait_for([&] { return clock.held_sleeps.load() >= 5; }));
-    EXPECT_EQ(writes.load(), pause_at_write);
+    EXPECT_EQ(writes.load(), writes_when_held);
     EXPECT_FALSE(page_shows(program, "Press any key"));
 
     // The next key ends the pause and is taken by it.

@@ -17,6 +17,7 @@ struct EngineHarness {
     MemoryFileSystem fs;
     files::Channels channels{fs, test.runtime};
     conversion::ConversionState state;
+    conversion::ConversionOptions options;
 
     // Opens in_name and out_name and converts; the input file is set first.
     conversion::ConversionReport convert(const Bytes& input, const std::string& in_name = "in.ply",
@@ -30,7 +31,7 @@ struct EngineHarness {
         state.in_name = in_name;
         state.out_name = out_name;
         conversion::open_conversion_files(state, channels, test.runtime);
-        return conversion::run_conversion(state, channels, test.runtime);
+        return conversion::run_conversion(state, channels, test.runtime, options);
     }
 
     Bytes output(const std::string& name = "out.ply") const { return fs.file(name); }

@@ -1,6 +1,8 @@
 // Failing transfers during a conversion: the dialog names the failing
 // statement's line, Yes goes on with the next statement, No stops the run
-// with every byte written before the failure kept.
+// with every byte written before the failure kept. These runs move one byte
+// at a time, so each fault meets the statement it is aimed at; that block
+// transfers meet the same statements is shown in block_path_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -69,6 +71,7 @@ TEST(StatementChecks, FailingTransferShowsItsLineAndYesGoesOn) {
     for (const auto& c : transfer_cases()) {
         SCOPED_TRACE(c.name);
         EngineHarness engine;
+        engine.options.block_transfers = false;
         engine.fs.set_fault_rule(fail_transfer(c.kind, c.kind == Kind::read ? "in.ply" : "out.ply",
                                                c.offset, c.occurrence));
         engine.test.box.queue(BoxAnswer::yes);
@@ -94,6 +97,7 @@ TEST(StatementChecks, NoStopsTheRunKeepingWhatWasWritten) {
         }
         SCOPED_TRACE(c.name);
         EngineHarness engine;
+        engine.options.block_transfers = false;
         engine.fs.set_fault_rule(fail_transfer(c.kind, "out.ply", c.offset));
         engine.test.box.queue(BoxAnswer::no);
         const Mesh mesh = sample_mesh(1, 1);

@@ -1,0 +1,42 @@
+// The record pass's fast path: whole vertex or face records moved in blocks
+// of about a megabyte, with the same bytes, positions and cells as one byte
+// at a time. It steps aside (doing nothing) whenever the byte-by-byte path
+// must act: an event to check, a transfer that fails or comes back short,
+// input that ends inside the block.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "conversion/conversion_io.h"
+#include "conversion/conversion_state.h"
+#include "files/runtime.h"
+
+namespace plyswap::conversion {
+
+class RecordBlocks {
+public:
+    RecordBlocks(ConversionState& state, ConversionIo& io, files::Runtime& runtime);
+
+    // Copies up to `most` whole vertex (face) records from the positions the
+    // pass stands at; gives how many were copied, 0 when it stepped aside.
+    std::int64_t copy_vertices(std::int64_t most);
+    std::int64_t copy_faces(std::int64_t most);
+
+private:
+    // Writes the converted records and takes their input as read.
+    bool commit(std::size_t input_bytes, std::size_t real_input);
+    bool may_run() const;
+    // After a failed transfer the bytes it covered go one at a time, where
+    // the failure is met and reported, before blocks are tried again.
+    void step_aside_over(std::size_t input_bytes);
+
+    ConversionState& state_;
+    ConversionIo& io_;
+    files::Runtime& runtime_;
+    std::vector<std::uint8_t> input_;
+    std::vector<std::uint8_t> output_;
+    double resume_at_ = 0;  // input position from which blocks may run again
+};
+
+}  // namespace plyswap::conversion

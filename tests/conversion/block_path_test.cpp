@@ -1,0 +1,206 @@
+// Block transfers against one byte at a time: every conversion case gives
+// the same output, rows, dialogs and final state both ways, and a transfer
+// that fails at a chosen byte gives the same dialog, code, line and bytes.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+
+#include "conversion/engine_harness.h"
+
+namespace plyswap::testing {
+namespace {
+
+using platform::BoxAnswer;
+
+struct Outcome {
+    Bytes output;
+    Bytes input_after;
+    std::vector<std::string> rows;
+    std::vector<std::string> dialogs;
+    bool parked = false;
+    double read_pos = 0;
+    double write_pos = 0;
+    std::vector<int> cells;  // cell_1..4, index count, byte code
+};
+
+struct ConversionCase {
+    std::string name;
+    Bytes input;
+    std::optional<Bytes> existing_output{};
+    bool same_file = false;
+    std::function<FaultRule()> make_fault{};  // a fresh rule for every run
+    std::vector<BoxAnswer> answers{};
+};
+
+Outcome convert(const ConversionCase& run, bool blocks) {
+    EngineHarness engine;
+    engine.options.block_transfers = blocks;
+    engine.fs.set_file("in.ply", run.input);
+    if (run.existing_output) {
+        engine.fs.set_file("out.ply", *run.existing_output);
+    }
+    if (run.make_fault) {
+        engine.fs.set_fault_rule(run.make_fault());
+    }
+    for (const BoxAnswer answer : run.answers) {
+        engine.test.box.queue(answer);
+    }
+    Outcome outcome;
+    try {
+        const auto report = engine.convert_names("in.ply", run.same_file ? "in.ply" : "out.ply");
+        outcome.rows = rows_of(report);
+    } catch (const ProgramParked&) {
+        outcome.parked = true;
+    }
+    outcome.output = engine.output();
+    outcome.input_after = engine.fs.file("in.ply");
+    for (const auto& box : engine.test.box.shown()) {
+        outcome.dialogs.push_back(box.caption + "|" + box.text);
+    }
+    const auto& state = engine.state;
+    outcome.read_pos = state.read_pos;
+    outcome.write_pos = state.write_pos;
+    outcome.cells = {state.cell_1.byte(),
+                     state.cell_2.byte(),
+                     state.cell_3.byte(),
+                     state.cell_4.byte(),
+                     static_cast<int>(state.index_count),
+                     static_cast<int>(state.byte_code)};
+    return outcome;
+}
+
+void expect_same_both_ways(const ConversionCase& run) {
+    SCOPED_TRACE(run.name);
+    const Outcome bytewise = convert(run, false);
+    const Outcome blocks = convert(run, true);
+    EXPECT_EQ(blocks.output, bytewise.output);
+    EXPECT_EQ(blocks.input_after, bytewise.input_after);
+    EXPECT_EQ(blocks.rows, bytewise.rows);
+    EXPECT_EQ(blocks.dialogs, bytewise.dialogs);
+    EXPECT_EQ(blocks.parked, bytewise.parked);
+    EXPECT_EQ(blocks.read_pos, bytewise.read_pos);
+    EXPECT_EQ(blocks.write_pos, bytewise.write_pos);
+    EXPECT_EQ(blocks.cells, bytewise.cells);
+}
+
+Bytes with_header(const std::string& header, const Bytes& body) {
+    return concat_bytes(bytes_of(header), body);
+}
+
+std::string bare_header(const std::string& vertices, const std::string& faces) {
+    return "ply\nformat binary_big_endian 1.0\ncomment\nelement vertex " + vertices +
+           "\nelement face " + faces + "\nend_header\n";
+}
+
+Bytes cut(Bytes bytes, std::size_t drop) {
+    bytes.resize(bytes.size() - drop);
+    return bytes;
+}
+
+// A mesh of a little over 2 MB: several blocks, faces across block edges.
+const Mesh& large_mesh() {
+    static const Mesh mesh = sample_mesh(90000, 40000);
+    return mesh;
+}
+
+TEST(BlockPath, EveryConversionCaseGivesTheSameResult) {
+    const Mesh small = sample_mesh(5, 4);
+    const Bytes big_body = encode_body(large_mesh(), ByteOrder::big);
+    const std::string long_comment(200000, 'c');
+    std::vector<ConversionCase> runs = {
+        {"big to little", encode_ply(large_mesh(), ByteOrder::big)},
+        {"little to big", encode_ply(large_mesh(), ByteOrder::little)},
+        {"short body inside a vertex", cut(encode_ply(small, ByteOrder::big), 70)},
+        {"short body inside a face", cut(encode_ply(small, ByteOrder::big), 3)},
+        {"large body cut short", cut(encode_ply(large_mesh(), ByteOrder::big), 1000001)},
+        {"trailing bytes", concat_bytes(encode_ply(small, ByteOrder::big), bytes_of("TAIL"))},
+        {"fractional vertex count",
+         with_header(bare_header("3.7", "2"), encode_body(small, ByteOrder::big))},
+        {"negative vertex count",
+         with_header(bare_header("-3", "2"), encode_body(small, ByteOrder::big))},
+        {"vertex count above 2^24", with_header(bare_header("20000000", "2"), big_body)},
+        {"face count not wrapped", with_header(bare_header("90000", "4294967297"), big_body)},
+        {"count too large", bytes_of(bare_header("1E30", "1"))},
+        {"no end_header", bytes_of("ply\nformat binary_big_endian 1.0\ncomment " + long_comment)},
+        {"empty input", {}},
+        {"ascii", bytes_of("ply\nformat ascii 1.0\nend_header\n")},
+        {"not a format line", bytes_of("ply\ncomment\nformat binary_big_endian 1.0\nend_header\n")},
+        {"layout not supported",
+         bytes_of("ply\nformat binary_big_endian 1.0\nc\nelement vertex 1\nproperty double x\n"
+                  "element face 1\nproperty list uchar int v\nend_header\n")},
+        {"header lines longer than a block",
+         with_header("ply\nformat binary_big_endian 1.0\ncomment " + long_comment + "\n" +
+                         fixed_header(ByteOrder::big, 5, 4).substr(33),
+                     encode_body(small, ByteOrder::big))},
+        {"end_header with blanks",
+         with_header(bare_header("5", "4").substr(0, 70) + "   end_header   \n",
+                     encode_body(small, ByteOrder::big))},
+        {"existing longer output", encode_ply(large_mesh(), ByteOrder::little),
+         Bytes(3000000, 0xEE)},
+        {"same file, big to little", encode_ply(large_mesh(), ByteOrder::big), std::nullopt, true},
+        {"same file, little to big", encode_ply(large_mesh(), ByteOrder::little), std::nullopt,
+         true},
+        {"same file, short body", cut(encode_ply(large_mesh(), ByteOrder::big), 500000),
+         std::nullopt, true},
+    };
+    for (const auto& run : runs) {
+        expect_same_both_ways(run);
+    }
+}
+
+// A fault at one byte of a file: a transfer that covers it fails (a short
+// transfer stops just before it) until the single-byte transfer of that very
+// byte has failed once.
+FaultRule fault_at(FileOperation::Kind kind, std::string name, std::int64_t byte, int error) {
+    auto spent = std::make_shared<bool>(false);
+    return [=](const FileOperation& op) -> std::optional<Fault> {
+        const auto end = op.offset + static_cast<std::int64_t>(op.size);
+        if (*spent || op.kind != kind || op.name != name || byte < op.offset || byte >= end) {
+            return std::nullopt;
+        }
+        if (op.offset == byte && op.size == 1) {
+            *spent = true;
+        }
+        if (error == 0) {
+            return Fault{0, byte - op.offset};
+        }
+        return Fault{error, 0};
+    };
+}
+
+TEST(BlockPath, AFailureAtAByteMeetsTheSameDialogAndLeavesTheSameBytes) {
+    using Kind = FileOperation::Kind;
+    const Bytes input = encode_ply(large_mesh(), ByteOrder::big);
+    const auto header =
+        static_cast<std::int64_t>(fixed_header(ByteOrder::big, 90000, 40000).size());
+    struct Case {
+        const char* name;
+        Kind kind;
+        std::string file;
+        std::int64_t byte;
+        int error;
+    };
+    const std::vector<Case> cases = {
+        {"EIO writing a vertex byte", Kind::write, "out.ply", header + 3 + 1234567, EIO},
+        {"ENOSPC writing a face byte", Kind::write, "out.ply", header + 3 + 1900001, ENOSPC},
+        {"short write in a header line", Kind::write, "out.ply", 90, 0},
+        {"short write at a vertex byte", Kind::write, "out.ply", header + 3 + 19 * 1000 + 17, 0},
+        {"EIO reading a face index", Kind::read, "in.ply", header + 1710000 + 5, EIO},
+        {"EIO reading a header line", Kind::read, "in.ply", 100, EIO},
+    };
+    for (const auto& c : cases) {
+        for (const BoxAnswer answer : {BoxAnswer::yes, BoxAnswer::no}) {
+            ConversionCase run{std::string(c.name) + (answer == BoxAnswer::yes ? ", Yes" : ", No"), input};
+            run.make_fault = [&c] { return fault_at(c.kind, c.file, c.byte, c.error); };
+            run.answers = {answer};
+            expect_same_both_ways(run);
+            // The dialog really came.
+            const Outcome blocks = convert(run, true);
+            EXPECT_EQ(blocks.dialogs.size(), 1u) << run.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace plyswap::testing
