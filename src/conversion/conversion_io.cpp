@@ -65,18 +65,20 @@ std::optional<std::size_t> ConversionIo::peek_block(double position,
     if (same_file_ && !kept_.empty()) {
         // Kept originals stand in for what the output wrote over them; the
         // real input ends where the original file ended.
-        for (std::size_t i = 0; i < buffer.size(); ++i) {
-            const auto kept = kept_.find(at + static_cast<std::int64_t>(i));
-            if (kept) {
-                if (kept->past_end) {
-                    real = i;
-                    break;
-                }
-                buffer[i] = kept->byte;
-            } else if (i >= real) {
+        const std::int64_t from = std::max(at, kept_.begin());
+        const std::int64_t to =
+            std::min(at + static_cast<std::int64_t>(buffer.size()), kept_.end());
+        for (std::int64_t p = from; p < to; ++p) {
+            const auto kept = kept_.find(p);
+            if (!kept) {
+                continue;
+            }
+            const auto i = static_cast<std::size_t>(p - at);
+            if (kept->past_end) {
+                real = std::min(real, i);
                 break;
             }
-            real = std::max(real, i + 1);
+            buffer[i] = kept->byte;
         }
     }
     return real;
@@ -91,39 +93,56 @@ void ConversionIo::consume_to(double end_position) {
 }
 
 bool ConversionIo::put_block(double position, std::span<const std::uint8_t> bytes,
-                             double input_position, std::span<const std::uint8_t> input) {
+                             double input_position, std::span<const std::uint8_t> input,
+                             std::size_t consumed) {
     if (runtime_.error_pending()) {
         return false;
     }
     const std::int64_t at = values::round_to_integer(position);
-    if (same_file_) {
-        // Keep the originals of every unread input byte the write covers: from
-        // the peeked input where it reaches, else read from the file.
-        const std::int64_t input_at = values::round_to_integer(input_position);
-        const std::int64_t end = at + static_cast<std::int64_t>(bytes.size());
-        const std::int64_t peeked_end = input_at + static_cast<std::int64_t>(input.size());
-        for (std::int64_t p = std::max(at, next_unread_); p < std::min(end, peeked_end); ++p) {
+    const std::int64_t end = at + static_cast<std::int64_t>(bytes.size());
+    const std::int64_t input_at = values::round_to_integer(input_position);
+    const std::int64_t peeked_end = input_at + static_cast<std::int64_t>(input.size());
+    const std::int64_t consumed_end = input_at + static_cast<std::int64_t>(consumed);
+    // Keeps the originals of unread input in [from, to): from the peeked input
+    // where it reaches, else read from the file.
+    const auto keep_originals = [&](std::int64_t from, std::int64_t to) {
+        for (std::int64_t p = from; p < std::min(to, peeked_end); ++p) {
             if (!kept_.find(p)) {
                 kept_.keep(p, {input[static_cast<std::size_t>(p - input_at)], false});
             }
         }
-        const std::int64_t rest = std::max({at, next_unread_, peeked_end});
-        if (rest < end) {
-            std::vector<std::uint8_t> originals(static_cast<std::size_t>(end - rest));
-            const auto read = channels_.get_block(input_channel, rest, originals);
-            if (read.error_code != 0) {
-                return false;
-            }
-            for (std::int64_t p = rest; p < end; ++p) {
-                if (!kept_.find(p)) {
-                    kept_.keep(
-                        p, {originals[static_cast<std::size_t>(p - rest)], p - rest >= read.count});
-                }
+        const std::int64_t rest = std::max(from, peeked_end);
+        if (rest >= to) {
+            return true;
+        }
+        std::vector<std::uint8_t> originals(static_cast<std::size_t>(to - rest));
+        const auto read = channels_.get_block(input_channel, rest, originals);
+        if (read.error_code != 0) {
+            return false;
+        }
+        for (std::int64_t p = rest; p < to; ++p) {
+            if (!kept_.find(p)) {
+                kept_.keep(p,
+                           {originals[static_cast<std::size_t>(p - rest)], p - rest >= read.count});
             }
         }
+        return true;
+    };
+    // Input this write covers and nobody has read yet is kept before it is
+    // written over.
+    if (same_file_ && !keep_originals(std::max({at, next_unread_, consumed_end}), end)) {
+        return false;
     }
     const auto written = channels_.put_block(output_channel, at, bytes);
-    return written.error_code == 0;
+    if (written.error_code == 0) {
+        return true;
+    }
+    // The input of this block will be read again one byte at a time: what
+    // the write did reach of it is kept as it was.
+    if (same_file_) {
+        keep_originals(std::max(at, next_unread_), std::min(at + written.count, consumed_end));
+    }
+    return false;
 }
 
 }  // namespace plyswap::conversion

@@ -38,10 +38,11 @@ public:
     // Takes the input before `end_position` as read.
     void consume_to(double end_position);
     // Writes output bytes at `position`; `input` holds the real input bytes
-    // peeked from `input_position` on (not consumed yet), whose originals are
-    // kept where the write covers them. True when every byte was written.
+    // peeked from `input_position` on (not consumed yet), of which the first
+    // `consumed` made these bytes. Where one file is both, unread input the
+    // write covers is kept first. True when every byte was written.
     bool put_block(double position, std::span<const std::uint8_t> bytes, double input_position,
-                   std::span<const std::uint8_t> input);
+                   std::span<const std::uint8_t> input, std::size_t consumed);
 
 private:
     void keep_unread_input(std::int64_t position);

@@ -202,7 +202,7 @@ BlockOutcome header_block(ConversionState& state, ConversionIo& io, files::Runti
         line_start = at + 1;
     }
     const std::span<const std::uint8_t> copied(input.data(), cut);
-    if (!io.put_block(state.write_pos, copied, state.read_pos, {input.data(), *real})) {
+    if (!io.put_block(state.write_pos, copied, state.read_pos, {input.data(), *real}, cut)) {
         resume_at = state.read_pos + static_cast<double>(cut);
         return {};
     }

@@ -21,6 +21,9 @@ public:
     // Forgets every position before `position`: the input there has been read.
     void drop_before(std::int64_t position);
     bool empty() const { return bytes_.empty(); }
+    // The positions [begin, end) the window covers; not all of them are kept.
+    std::int64_t begin() const { return base_; }
+    std::int64_t end() const { return base_ + static_cast<std::int64_t>(bytes_.size()); }
 
 private:
     std::int64_t base_ = 0;  // position of bytes_.front()

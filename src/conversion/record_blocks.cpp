@@ -36,7 +36,7 @@ void RecordBlocks::step_aside_over(std::size_t input_bytes) {
 bool RecordBlocks::commit(std::size_t input_bytes, std::size_t real_input) {
     const std::span<const std::uint8_t> converted(output_.data(), input_bytes);
     if (!io_.put_block(state_.write_pos, converted, state_.read_pos,
-                       std::span<const std::uint8_t>(input_.data(), real_input))) {
+                       std::span<const std::uint8_t>(input_.data(), real_input), input_bytes)) {
         return false;
     }
     io_.consume_to(state_.read_pos + static_cast<double>(input_bytes));
