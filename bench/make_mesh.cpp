@@ -1,0 +1,157 @@
+// plyswap_make_mesh: writes a binary PLY file of the fixed record layout for
+// the throughput benchmark (bench/throughput.sh).
+//
+//   plyswap_make_mesh big|little VERTICES FACES OUTPUT
+//
+// Every face has three indices, so the file is the header plus
+// 19 * VERTICES + 13 * FACES bytes. The content depends only on the
+// arguments, and the records are streamed through a fixed buffer, so any
+// size is written in constant memory.
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+enum class ByteOrder { big, little };
+
+// Bytes gathered into a fixed buffer and written in large pieces.
+class BufferedWriter {
+public:
+    explicit BufferedWriter(std::FILE* file) : file_(file) { buffer_.reserve(capacity); }
+    void put(std::uint8_t byte) {
+        buffer_.push_back(byte);
+        if (buffer_.size() == capacity) {
+            flush();
+        }
+    }
+    void put_text(std::string_view text) {
+        for (const char c : text) {
+            put(static_cast<std::uint8_t>(c));
+        }
+    }
+    void put_value(std::uint32_t value, ByteOrder order) {
+        for (int i = 0; i < 4; ++i) {
+            const int shift = order == ByteOrder::big ? 24 - 8 * i : 8 * i;
+            put(static_cast<std::uint8_t>(value >> shift));
+        }
+    }
+    // False when any write failed.
+    bool flush() {
+        if (!buffer_.empty() &&
+            std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+            ok_ = false;
+        }
+        buffer_.clear();
+        return ok_;
+    }
+
+private:
+    static constexpr std::size_t capacity = 1 << 20;
+    std::FILE* file_;
+    std::vector<std::uint8_t> buffer_;
+    bool ok_ = true;
+};
+
+// A fixed-seed xorshift sequence: the same values on every run.
+class Sequence {
+public:
+    std::uint32_t next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return state_;
+    }
+
+private:
+    std::uint32_t state_ = 0x9e3779b9u;
+};
+
+std::string header(ByteOrder order, std::uint64_t vertices, std::uint64_t faces) {
+    const char* format = order == ByteOrder::big ? "format binary_big_endian 1.0\n"
+                                                 : "format binary_little_endian 1.0\n";
+    return std::string("ply\n") + format +
+           "comment generated for the throughput benchmark\n"
+           "element vertex " +
+           std::to_string(vertices) +
+           "\n"
+           "property float x\n"
+           "property float y\n"
+           "property float z\n"
+           "property float confidence\n"
+           "property uchar red\n"
+           "property uchar green\n"
+           "property uchar blue\n"
+           "element face " +
+           std::to_string(faces) +
+           "\n"
+           "property list uchar int vertex_indices\n"
+           "end_header\n";
+}
+
+void write_mesh(BufferedWriter& out, ByteOrder order, std::uint64_t vertices, std::uint64_t faces) {
+    out.put_text(header(order, vertices, faces));
+    Sequence sequence;
+    for (std::uint64_t v = 0; v < vertices; ++v) {
+        for (int i = 0; i < 4; ++i) {
+            out.put_value(sequence.next(), order);
+        }
+        const std::uint32_t colour = sequence.next();
+        out.put(static_cast<std::uint8_t>(colour));
+        out.put(static_cast<std::uint8_t>(colour >> 8));
+        out.put(static_cast<std::uint8_t>(colour >> 16));
+    }
+    for (std::uint64_t f = 0; f < faces; ++f) {
+        out.put(3);
+        for (int i = 0; i < 3; ++i) {
+            const std::uint64_t index = vertices == 0 ? 0 : sequence.next() % vertices;
+            out.put_value(static_cast<std::uint32_t>(index), order);
+        }
+    }
+}
+
+bool parse_count(const char* text, std::uint64_t& count) {
+    const char* end = text + std::strlen(text);
+    const auto [at, error] = std::from_chars(text, end, count);
+    return error == std::errc() && at == end && at != text;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: plyswap_make_mesh big|little VERTICES FACES OUTPUT\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        return usage();
+    }
+    const std::string_view order_name = argv[1];
+    if (order_name != "big" && order_name != "little") {
+        return usage();
+    }
+    const ByteOrder order = order_name == "big" ? ByteOrder::big : ByteOrder::little;
+    std::uint64_t vertices = 0;
+    std::uint64_t faces = 0;
+    if (!parse_count(argv[2], vertices) || !parse_count(argv[3], faces)) {
+        return usage();
+    }
+    std::FILE* file = std::fopen(argv[4], "wb");
+    if (file == nullptr) {
+        std::perror(argv[4]);
+        return 1;
+    }
+    BufferedWriter out(file);
+    write_mesh(out, order, vertices, faces);
+    const bool written = out.flush();
+    if (std::fclose(file) != 0 || !written) {
+        std::fprintf(stderr, "plyswap_make_mesh: cannot write %s\n", argv[4]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,224 @@
+#!/usr/bin/env bash
+# Conversion throughput of the whole tool against cp and cat, in one run.
+#
+#   bash bench/throughput.sh [--quick] [--rounds N] [--size-divisor N] [--dir PATH]
+#
+# Builds Release into build-bench/, generates meshes of the fixed layout of
+# about 45 MB and 450 MB in both byte orders, and for each one runs rounds
+# of: cp to a new file, cat into a new file, the tool converting it through
+# plyswap-headless (typed names to "Press any key to continue"), and the
+# tool on a file of a few records with names of the same length. The tool's
+# conversion time is the median of its whole runs on the large file minus
+# the median on the small one, so that typing and the prompt's polling
+# cancel out; medians because these machines are noisy. The byte-by-byte
+# path is timed on a 5 MB file against cp of that file. Finally the largest
+# file goes big -> little -> big through the tool and must come back equal.
+#
+# The full run needs about 3 GB of free disk in the scratch folder (default
+# under $TMPDIR or /tmp; --dir puts it elsewhere) and, while the tool still
+# moves one byte per call, cannot finish: the runner waits 60 s at most for
+# the end page. --quick divides the sizes by 10 and runs 2 rounds.
+#
+# Sizes are in MB of 10^6 bytes; peak resident memory is in MiB.
+set -euo pipefail
+export LC_ALL=C
+cd "$(dirname "$0")/.."
+
+rounds=5
+divisor=1
+scratch_parent="${TMPDIR:-/tmp}"
+usage() {
+    echo "usage: bash bench/throughput.sh [--quick] [--rounds N] [--size-divisor N] [--dir PATH]" >&2
+    exit 2
+}
+while (($#)); do
+    case "$1" in
+        --quick) divisor=10 rounds=2 ;;
+        --rounds) rounds="${2:-}" && shift ;;
+        --size-divisor) divisor="${2:-}" && shift ;;
+        --dir) scratch_parent="${2:-}" && shift ;;
+        *) usage ;;
+    esac
+    shift
+done
+[[ "$rounds" =~ ^[1-9][0-9]*$ && "$divisor" =~ ^[1-9][0-9]*$ ]] || usage
+
+fail() {
+    echo "throughput.sh: $*" >&2
+    exit 1
+}
+note() { echo "-- $*" >&2; }
+
+# Build.
+scripts/install-deps.sh
+if [ ! -x /usr/bin/time ]; then
+    sudo_cmd=()
+    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends time
+fi
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLYSWAP_TESTS=OFF >/dev/null
+cmake --build build-bench --target plyswap-headless plyswap_make_mesh plyswap_byte_path_convert >&2
+headless="$PWD/build-bench/plyswap-headless"
+make_mesh="$PWD/build-bench/plyswap_make_mesh"
+byte_path="$PWD/build-bench/plyswap_byte_path_convert"
+
+# Scratch folder, removed at the end whatever happens. Its name is typed at
+# the prompt, where a comma, a quote or a backslash would mean something else.
+mkdir -p "$scratch_parent"
+dir="$(mktemp -d "$(cd "$scratch_parent" && pwd)/plyswap-throughput.XXXXXX")"
+trap 'rm -rf "$dir"' EXIT
+[[ "$dir" != *[,\"\\]* && ${#dir} -lt 200 ]] || fail "unusable scratch folder name: $dir"
+
+# Timing: microseconds from bash's clock; medians of integers.
+now_us() { echo "${EPOCHREALTIME/./}"; }
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 }
+    END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+# Times a command (after sync, so earlier writes do not land in it) into $took.
+timed() {
+    sync
+    local start
+    start=$(now_us)
+    "$@" || fail "failed: $*"
+    took=$(($(now_us) - start))
+}
+
+copy_with_cp() { cp "$1" "$2"; }
+copy_with_cat() { cat "$1" >"$2"; }
+
+# One whole run of the tool converting $1 into $2; peak RSS in KB into $3.
+tool_run() {
+    local script
+    script=$(printf 'text %s\nkey enter\ntext %s\nkey enter\nwait Press any key\nkey space\n' \
+        "$1" "$2")
+    local status=0
+    printf '%s\n' "$script" | /usr/bin/time -f %M -o "$3" "$headless" >"$dir/page.txt" \
+        2>"$dir/dialogs.txt" || status=$?
+    if ((status != 0)) || [ -s "$dir/dialogs.txt" ] ||
+        ! grep -q "Press any key to continue" "$dir/page.txt"; then
+        cat "$dir/page.txt" "$dir/dialogs.txt" >&2
+        fail "tool run $1 -> $2 failed (status $status; 1 is the runner's 60 s wait limit)"
+    fi
+}
+# Removes $2, then times the tool converting $1 into $2; checks it against $3.
+timed_tool_run() {
+    rm -f "$2"
+    timed tool_run "$1" "$2" "$dir/rss.txt"
+    cmp -s "$2" "$3" || fail "converting $1 did not give the bytes of $3"
+}
+
+generate() { "$make_mesh" "$1" "$2" "$3" "$4" || fail "cannot generate $4"; }
+size_of() { stat -c %s "$1"; }
+
+rows=()
+# A table row: case, bytes, median microseconds, cp's MB/s or empty, RSS KB or empty.
+add_row() {
+    rows+=("$(awk -v name="$1" -v bytes="$2" -v us="$3" -v cp_rate="$4" -v rss="$5" 'BEGIN {
+        time = "n/a"; rate = "n/a"; ratio = "n/a"; memory = ""
+        if (us > 0) {
+            time = sprintf("%.4f", us / 1e6)
+            rate = sprintf("%.1f", bytes / us)
+            ratio = cp_rate == "" ? "1" : sprintf("%.3g", bytes / us / cp_rate)
+        }
+        if (rss != "") memory = sprintf("%.1f", rss / 1024)
+        printf "%-28s %9.2f %10s %10s %9s %9s", name, bytes / 1e6, time, rate, ratio, memory
+    }')")
+}
+seconds() { awk -v us="$1" 'BEGIN { printf "%.4f", us / 1e6 }'; }
+rate_of() { awk -v bytes="$1" -v us="$2" 'BEGIN { print bytes / us }'; }
+
+# One large file $1 (label $2), expected conversion $3, small file $4 whose
+# conversion is $5, all names of the same length.
+bench_file() {
+    local large="$1" label="$2" expected="$3" small="$4" small_expected="$5"
+    local out="${large%.ply}.out" small_out="${small%.ply}.out" copy="${large%.ply}.cpy"
+    local cp_us=() cat_us=() large_us=() small_us=() peak=0 round
+    for ((round = 1; round <= rounds; round++)); do
+        note "$label: round $round of $rounds"
+        timed copy_with_cp "$large" "$copy"
+        cp_us+=("$took")
+        rm -f "$copy"
+        timed copy_with_cat "$large" "$copy"
+        cat_us+=("$took")
+        rm -f "$copy"
+        timed_tool_run "$large" "$out" "$expected"
+        large_us+=("$took")
+        peak=$(($(<"$dir/rss.txt") > peak ? $(<"$dir/rss.txt") : peak))
+        rm -f "$out"
+        timed_tool_run "$small" "$small_out" "$small_expected"
+        small_us+=("$took")
+    done
+    local bytes cp_median large_median small_median cp_rate
+    bytes=$(size_of "$large")
+    cp_median=$(median "${cp_us[@]}")
+    large_median=$(median "${large_us[@]}")
+    small_median=$(median "${small_us[@]}")
+    cp_rate=$(rate_of "$bytes" "$cp_median")
+    add_row "cp $label" "$bytes" "$cp_median" "" ""
+    add_row "cat $label" "$bytes" "$(median "${cat_us[@]}")" "$cp_rate" ""
+    add_row "plyswap $label" "$bytes" "$((large_median - small_median))" "$cp_rate" "$peak"
+    local note
+    note="plyswap $label: median whole run $(seconds "$large_median") s,"
+    notes+=("$note on the file of $(size_of "$small") bytes $(seconds "$small_median") s")
+}
+
+notes=()
+tiny_vertices=4
+tiny_faces=2
+generate big "$tiny_vertices" "$tiny_faces" "$dir/tiny-be.ply"
+generate little "$tiny_vertices" "$tiny_faces" "$dir/tiny-le.ply"
+
+# A vertex is 19 bytes and a face of three indices 13, so N vertices and 2N
+# faces take 45N bytes after the header.
+for size in 1 2; do
+    vertices=$(((size == 1 ? 1000000 : 10000000) / divisor))
+    for order in be le; do
+        other=$([ $order = be ] && echo le || echo be)
+        for o in $order $other; do
+            [ -e "$dir/L$size$o.ply" ] && continue
+            note "generating $dir/L$size$o.ply"
+            generate "$([ "$o" = be ] && echo big || echo little)" "$vertices" $((2 * vertices)) \
+                "$dir/L$size$o.ply"
+            cp "$dir/tiny-$o.ply" "$dir/T$size$o.ply"
+        done
+        bench_file "$dir/L$size$order.ply" "$(awk -v b="$(size_of "$dir/L$size$order.ply")" \
+            'BEGIN { printf "%.3g MB", b / 1e6 }') $order" "$dir/L$size$other.ply" \
+            "$dir/T$size$order.ply" "$dir/T$size$other.ply"
+    done
+done
+
+# The byte-by-byte path on about 5 MB, against cp of the same file.
+byte_vertices=111111
+generate big "$byte_vertices" $((2 * byte_vertices)) "$dir/byte-be.ply"
+generate little "$byte_vertices" $((2 * byte_vertices)) "$dir/byte-le.ply"
+byte_us=()
+cp_us=()
+for round in 1 2; do
+    note "byte-by-byte path: round $round of 2"
+    timed copy_with_cp "$dir/byte-be.ply" "$dir/byte.cpy"
+    cp_us+=("$took")
+    rm -f "$dir/byte.cpy" "$dir/byte.out"
+    timed "$byte_path" "$dir/byte-be.ply" "$dir/byte.out"
+    byte_us+=("$took")
+    cmp -s "$dir/byte.out" "$dir/byte-le.ply" || fail "the byte-by-byte path gave other bytes"
+done
+bytes=$(size_of "$dir/byte-be.ply")
+cp_median=$(median "${cp_us[@]}")
+add_row "cp 5 MB be" "$bytes" "$cp_median" "" ""
+add_row "byte-by-byte path 5 MB be" "$bytes" "$(median "${byte_us[@]}")" \
+    "$(rate_of "$bytes" "$cp_median")" ""
+
+# Round trip of the largest file through the tool.
+largest="$dir/L2be.ply"
+note "round trip of $largest"
+rm -f "$dir"/L2*.out "$dir"/L2le.ply
+tool_run "$largest" "$dir/RT2le.ply" "$dir/rss.txt"
+tool_run "$dir/RT2le.ply" "$dir/RT2be.ply" "$dir/rss.txt"
+if ! cmp "$largest" "$dir/RT2be.ply"; then
+    echo "ROUND TRIP FAILED: $(size_of "$largest") bytes big -> little -> big differ" >&2
+    exit 1
+fi
+
+printf '%-28s %9s %10s %10s %9s %9s\n' case "size MB" "median s" "MB/s" "MB/s/cp" "RSS MiB"
+printf '%s\n' "${rows[@]}"
+printf '%s\n' "${notes[@]}"
+echo "rounds: $rounds; byte-by-byte path: 2; round trip of $(size_of "$largest") bytes: equal"
