@@ -44,7 +44,7 @@ ConversionReport run_conversion(ConversionState& state, files::Channels& channel
     runtime.after_statement(lines::reset_state);
     ConversionIo io(channels, runtime);
 
-    report.header = header_pass(state, io, runtime, options.block_transfers);
+    report.header = header_pass(state, io, runtime, options);
     if (report.header != HeaderResult::accepted) {
         report.rows = {messages::cannot_read_file, header_refusal(report.header)};
         return report;
@@ -55,7 +55,7 @@ ConversionReport run_conversion(ConversionState& state, files::Channels& channel
         return report;
     }
 
-    record_pass(state, io, runtime, options.block_transfers);
+    record_pass(state, io, runtime, options);
     report.records_copied = true;
     channels.close_channel(input_channel);
     runtime.after_statement(lines::close_input);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/conversion_options.h"
 #include "conversion/conversion_state.h"
 #include "conversion/header_pass.h"
 #include "files/channels.h"
@@ -22,12 +23,6 @@ struct ConversionReport {
     bool records_copied = false;
     // The rows to print, in order, after the echo row.
     std::vector<std::string_view> rows;
-};
-
-// How the bytes move. Block transfers give the same result as one byte at a
-// time, much faster; the byte-by-byte path stays for comparison.
-struct ConversionOptions {
-    bool block_transfers = true;
 };
 
 // Converts from the open input channel to the open output channel; closes

@@ -221,13 +221,12 @@ BlockOutcome header_block(ConversionState& state, ConversionIo& io, files::Runti
     return {true, std::nullopt};
 }
 
-constexpr std::size_t header_block_bytes = 1 << 16;
-
 }  // namespace
 
 HeaderResult header_pass(ConversionState& state, ConversionIo& io, files::Runtime& runtime,
-                         bool block_transfers) {
-    std::vector<std::uint8_t> block(block_transfers ? header_block_bytes : 0);
+                         const ConversionOptions& options) {
+    const bool block_transfers = options.block_transfers;
+    std::vector<std::uint8_t> block(block_transfers ? options.block_bytes : 0);
     double resume_blocks_at = 0;
     for (;;) {
         // Past the format line, while nothing else needs attention, the

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "conversion/conversion_io.h"
+#include "conversion/conversion_options.h"
 #include "conversion/conversion_state.h"
 #include "files/runtime.h"
 
@@ -22,6 +23,6 @@ enum class HeaderResult {
 // With block transfers, the header past its format line moves in blocks
 // while nothing else needs attention, with the same result.
 HeaderResult header_pass(ConversionState& state, ConversionIo& io, files::Runtime& runtime,
-                         bool block_transfers);
+                         const ConversionOptions& options);
 
 }  // namespace plyswap::conversion

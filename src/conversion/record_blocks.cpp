@@ -8,9 +8,10 @@ namespace plyswap::conversion {
 
 namespace {
 
-constexpr std::size_t block_bytes = 1 << 20;
 constexpr std::size_t vertex_bytes = 19;
 constexpr std::size_t four_byte_values = 4;
+// A block holds at least one whole record of either kind.
+constexpr std::size_t max_face_bytes = 1 + 4 * 255;
 
 // Writes the 4-byte value at `from` into `to` with its bytes reversed.
 void reverse_value(const std::uint8_t* from, std::uint8_t* to) {
@@ -22,8 +23,13 @@ void reverse_value(const std::uint8_t* from, std::uint8_t* to) {
 
 }  // namespace
 
-RecordBlocks::RecordBlocks(ConversionState& state, ConversionIo& io, files::Runtime& runtime)
-    : state_(state), io_(io), runtime_(runtime), input_(block_bytes), output_(block_bytes) {}
+RecordBlocks::RecordBlocks(ConversionState& state, ConversionIo& io, files::Runtime& runtime,
+                           std::size_t block_bytes)
+    : state_(state),
+      io_(io),
+      runtime_(runtime),
+      input_(std::max(block_bytes, max_face_bytes)),
+      output_(input_.size()) {}
 
 bool RecordBlocks::may_run() const {
     return runtime_.flags().event_flag.load() == 0 && state_.read_pos >= resume_at_;
@@ -50,7 +56,7 @@ std::int64_t RecordBlocks::copy_vertices(std::int64_t most) {
         return 0;
     }
     const std::size_t wanted =
-        std::min<std::size_t>(static_cast<std::size_t>(most), block_bytes / vertex_bytes);
+        std::min<std::size_t>(static_cast<std::size_t>(most), input_.size() / vertex_bytes);
     const auto real = io_.peek_block(state_.read_pos,
                                      std::span<std::uint8_t>(input_.data(), wanted * vertex_bytes));
     if (!real) {

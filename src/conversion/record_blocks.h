@@ -1,5 +1,5 @@
 // The record pass's fast path: whole vertex or face records moved in blocks
-// of about a megabyte, with the same bytes, positions and cells as one byte
+// of a set size, with the same bytes, positions and cells as one byte
 // at a time. It steps aside (doing nothing) whenever the byte-by-byte path
 // must act: an event to check, a transfer that fails or comes back short,
 // input that ends inside the block.
@@ -16,7 +16,8 @@ namespace plyswap::conversion {
 
 class RecordBlocks {
 public:
-    RecordBlocks(ConversionState& state, ConversionIo& io, files::Runtime& runtime);
+    RecordBlocks(ConversionState& state, ConversionIo& io, files::Runtime& runtime,
+                 std::size_t block_bytes);
 
     // Copies up to `most` whole vertex (face) records from the positions the
     // pass stands at; gives how many were copied, 0 when it stepped aside.

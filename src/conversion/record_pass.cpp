@@ -124,11 +124,11 @@ private:
 }  // namespace
 
 void record_pass(ConversionState& state, ConversionIo& io, files::Runtime& runtime,
-                 bool block_transfers) {
+                 const ConversionOptions& options) {
     RecordCopier copier(state, io, runtime);
     std::optional<RecordBlocks> blocks;
-    if (block_transfers) {
-        blocks.emplace(state, io, runtime);
+    if (options.block_transfers) {
+        blocks.emplace(state, io, runtime, options.block_bytes);
     }
 
     const std::int64_t vertices = passes_up_to(state.vertex_count);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "conversion/conversion_io.h"
+#include "conversion/conversion_options.h"
 #include "conversion/conversion_state.h"
 #include "files/runtime.h"
 
@@ -12,6 +13,6 @@ namespace plyswap::conversion {
 // block transfers, whole records move in blocks while nothing else needs
 // attention, with the same result.
 void record_pass(ConversionState& state, ConversionIo& io, files::Runtime& runtime,
-                 bool block_transfers);
+                 const ConversionOptions& options);
 
 }  // namespace plyswap::conversion

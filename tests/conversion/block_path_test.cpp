@@ -33,9 +33,13 @@ struct ConversionCase {
     std::vector<BoxAnswer> answers{};
 };
 
+// Small blocks, so that small files cross many block edges.
+constexpr std::size_t test_block_bytes = 4096;
+
 Outcome convert(const ConversionCase& run, bool blocks) {
     EngineHarness engine;
     engine.options.block_transfers = blocks;
+    engine.options.block_bytes = test_block_bytes;
     engine.fs.set_file("in.ply", run.input);
     if (run.existing_output) {
         engine.fs.set_file("out.ply", *run.existing_output);
@@ -98,29 +102,29 @@ Bytes cut(Bytes bytes, std::size_t drop) {
     return bytes;
 }
 
-// A mesh of a little over 2 MB: several blocks, faces across block edges.
+// A mesh of about 80 KB: many blocks, faces across block edges.
 const Mesh& large_mesh() {
-    static const Mesh mesh = sample_mesh(90000, 40000);
+    static const Mesh mesh = sample_mesh(3000, 1500);
     return mesh;
 }
 
 TEST(BlockPath, EveryConversionCaseGivesTheSameResult) {
     const Mesh small = sample_mesh(5, 4);
     const Bytes big_body = encode_body(large_mesh(), ByteOrder::big);
-    const std::string long_comment(200000, 'c');
+    const std::string long_comment(3 * test_block_bytes + 7, 'c');
     std::vector<ConversionCase> runs = {
         {"big to little", encode_ply(large_mesh(), ByteOrder::big)},
         {"little to big", encode_ply(large_mesh(), ByteOrder::little)},
         {"short body inside a vertex", cut(encode_ply(small, ByteOrder::big), 70)},
         {"short body inside a face", cut(encode_ply(small, ByteOrder::big), 3)},
-        {"large body cut short", cut(encode_ply(large_mesh(), ByteOrder::big), 1000001)},
+        {"large body cut short", cut(encode_ply(large_mesh(), ByteOrder::big), 30001)},
         {"trailing bytes", concat_bytes(encode_ply(small, ByteOrder::big), bytes_of("TAIL"))},
         {"fractional vertex count",
          with_header(bare_header("3.7", "2"), encode_body(small, ByteOrder::big))},
         {"negative vertex count",
          with_header(bare_header("-3", "2"), encode_body(small, ByteOrder::big))},
         {"vertex count above 2^24", with_header(bare_header("20000000", "2"), big_body)},
-        {"face count not wrapped", with_header(bare_header("90000", "4294967297"), big_body)},
+        {"face count not wrapped", with_header(bare_header("3000", "4294967297"), big_body)},
         {"count too large", bytes_of(bare_header("1E30", "1"))},
         {"no end_header", bytes_of("ply\nformat binary_big_endian 1.0\ncomment " + long_comment)},
         {"empty input", {}},
@@ -141,7 +145,7 @@ TEST(BlockPath, EveryConversionCaseGivesTheSameResult) {
         {"same file, big to little", encode_ply(large_mesh(), ByteOrder::big), std::nullopt, true},
         {"same file, little to big", encode_ply(large_mesh(), ByteOrder::little), std::nullopt,
          true},
-        {"same file, short body", cut(encode_ply(large_mesh(), ByteOrder::big), 500000),
+        {"same file, short body", cut(encode_ply(large_mesh(), ByteOrder::big), 20000),
          std::nullopt, true},
     };
     for (const auto& run : runs) {
@@ -182,22 +186,45 @@ TEST(BlockPath, AFailureAtAByteMeetsTheSameDialogAndLeavesTheSameBytes) {
         int error;
     };
     const std::vector<Case> cases = {
-        {"EIO writing a vertex byte", Kind::write, "out.ply", header + 3 + 1234567, EIO},
-        {"ENOSPC writing a face byte", Kind::write, "out.ply", header + 3 + 1900001, ENOSPC},
+        {"EIO writing a vertex byte", Kind::write, "out.ply", header + 3 + 12345, EIO},
+        {"ENOSPC writing a face byte", Kind::write, "out.ply", header + 3 + 57000 + 1001, ENOSPC},
         {"short write in a header line", Kind::write, "out.ply", 90, 0},
         {"short write at a vertex byte", Kind::write, "out.ply", header + 3 + 19 * 1000 + 17, 0},
-        {"EIO reading a face index", Kind::read, "in.ply", header + 1710000 + 5, EIO},
+        {"EIO reading a face index", Kind::read, "in.ply", header + 57000 + 2005, EIO},
         {"EIO reading a header line", Kind::read, "in.ply", 100, EIO},
     };
     for (const auto& c : cases) {
         for (const BoxAnswer answer : {BoxAnswer::yes, BoxAnswer::no}) {
-            ConversionCase run{std::string(c.name) + (answer == BoxAnswer::yes ? ", Yes" : ", No"), input};
+            ConversionCase run{std::string(c.name) + (answer == BoxAnswer::yes ? ", Yes" : ", No"),
+                               input};
             run.make_fault = [&c] { return fault_at(c.kind, c.file, c.byte, c.error); };
             run.answers = {answer};
             expect_same_both_ways(run);
             // The dialog really came.
             const Outcome blocks = convert(run, true);
             EXPECT_EQ(blocks.dialogs.size(), 1u) << run.name;
+        }
+    }
+}
+
+TEST(BlockPath, MegabyteBlocksConvertALargeMeshExactly) {
+    // Several full-size blocks, in both directions and in place.
+    const Mesh mesh = sample_mesh(90000, 40000);
+    for (const ByteOrder order : {ByteOrder::big, ByteOrder::little}) {
+        const ByteOrder other = order == ByteOrder::big ? ByteOrder::little : ByteOrder::big;
+        for (const bool in_place : {false, true}) {
+            SCOPED_TRACE(std::string(order == ByteOrder::big ? "big" : "little") +
+                         (in_place ? ", in place" : ""));
+            EngineHarness engine;
+            const Bytes input = encode_ply(mesh, order);
+            engine.fs.set_file("in.ply", input);
+            const auto report = engine.convert_names("in.ply", in_place ? "in.ply" : "out.ply");
+            EXPECT_TRUE(report.rows.empty());
+            Bytes expected = encode_ply(mesh, other);
+            if (in_place && expected.size() < input.size()) {
+                expected.insert(expected.end(), input.end() - 3, input.end());
+            }
+            EXPECT_EQ(engine.fs.file(in_place ? "in.ply" : "out.ply"), expected);
         }
     }
 }
