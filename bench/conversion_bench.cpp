@@ -31,8 +31,8 @@ struct BenchFiles {
     Bytes mesh_bytes;
 };
 
-// The tool's own path: every byte through the channels, one call each.
-void BM_ConvertByteByByte(benchmark::State& bench) {
+// The conversion with the given transfers: one call per byte, or blocks.
+void convert_with(benchmark::State& bench, bool block_transfers) {
     BenchFiles files;
     for (auto _ : bench) {
         TestRuntime test;
@@ -42,13 +42,23 @@ void BM_ConvertByteByByte(benchmark::State& bench) {
         state.in_name = files.input();
         state.out_name = files.output();
         conversion::open_conversion_files(state, channels, test.runtime);
-        const auto report = conversion::run_conversion(state, channels, test.runtime);
+        conversion::ConversionOptions options;
+        options.block_transfers = block_transfers;
+        const auto report = conversion::run_conversion(state, channels, test.runtime, options);
         benchmark::DoNotOptimize(report.rows.size());
     }
     bench.SetBytesProcessed(bench.iterations() *
                             static_cast<std::int64_t>(files.mesh_bytes.size()));
 }
+void BM_ConvertByteByByte(benchmark::State& bench) {
+    convert_with(bench, false);
+}
 BENCHMARK(BM_ConvertByteByByte)->Unit(benchmark::kMillisecond);
+
+void BM_ConvertInBlocks(benchmark::State& bench) {
+    convert_with(bench, true);
+}
+BENCHMARK(BM_ConvertInBlocks)->Unit(benchmark::kMillisecond);
 
 // Baseline: whole-file read, in-memory swap of the body's values, one
 // write. It leaves the header as it is: only the speed is compared.

@@ -15,9 +15,8 @@
 # file goes big -> little -> big through the tool and must come back equal.
 #
 # The full run needs about 3 GB of free disk in the scratch folder (default
-# under $TMPDIR or /tmp; --dir puts it elsewhere) and, while the tool still
-# moves one byte per call, cannot finish: the runner waits 60 s at most for
-# the end page. --quick divides the sizes by 10 and runs 2 rounds.
+# under $TMPDIR or /tmp; --dir puts it elsewhere). --quick divides the sizes
+# by 10 and runs 2 rounds.
 #
 # Sizes are in MB of 10^6 bytes; peak resident memory is in MiB.
 set -euo pipefail
