@@ -1,5 +1,6 @@
 // The program in this process, on its own threads: a Pause that comes during
-// the conversion holds it at the next statement until the next key.
+// the conversion holds it at the next statement until the next key, and the
+// close box ends it, each within a tenth of a second.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -132,6 +133,37 @@ TEST(Program, PauseHoldsTheConversionAtItsNextStatement) {
     ASSERT_TRUE(wait_for([&] { return process.exit_status.load() == 0; }));
     ASSERT_TRUE(wait_for([&] { return process.parked.load() == 2; }));
     EXPECT_TRUE(box.shown().empty());
+}
+
+TEST(Program, CloseBoxEndsALongConversionWithinATenthOfASecond) {
+    MemoryFileSystem files;
+    files.set_file("in.ply", encode_ply(sample_mesh(300000, 1000), ByteOrder::little));
+    ScriptedMessageBox box;
+    ObservingClock clock;
+    ParkingProcess process;
+    console::NullWindow window;
+    console::Program program({files, box, clock, process, window});
+
+    // The close box is clicked while the first block of records is written.
+    std::atomic<bool> closed{false};
+    std::chrono::steady_clock::time_point clicked;
+    files.set_fault_rule([&](const FileOperation& op) -> std::optional<Fault> {
+        if (op.kind == FileOperation::Kind::write && op.size > 1 && !closed.exchange(true)) {
+            clicked = std::chrono::steady_clock::now();
+            program.request_close();
+        }
+        return std::nullopt;
+    });
+    program.start([](console::Program& running) { conversion::main_routine(running); });
+    for (const char byte : std::string("in.ply\rout.ply\r")) {
+        ASSERT_TRUE(wait_for([&] { return program.keyboard_buffer().empty(); }));
+        program.key_event(console::KeyEvent::character(static_cast<std::uint8_t>(byte)));
+    }
+
+    ASSERT_TRUE(wait_for([&] { return process.exit_status.load() == 0; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - clicked, 100ms);
+    EXPECT_FALSE(page_shows(program, "Press any key"));
+    ASSERT_TRUE(wait_for([&] { return process.parked.load() == 2; }));
 }
 
 }  // namespace
