@@ -133,6 +133,12 @@ TEST(BlockPath, EveryConversionCaseGivesTheSameResult) {
         {"layout not supported",
          bytes_of("ply\nformat binary_big_endian 1.0\nc\nelement vertex 1\nproperty double x\n"
                   "element face 1\nproperty list uchar int v\nend_header\n")},
+        {"first line longer than a block, no line feed", bytes_of(long_comment)},
+        {"first and format lines longer than a block",
+         with_header(std::string(9000, ' ') + "ply\nformat binary_little_endian 1.0" +
+                         std::string(9000, ' ') + "\n" +
+                         fixed_header(ByteOrder::big, 5, 4).substr(33),
+                     encode_body(small, ByteOrder::little))},
         {"header lines longer than a block",
          with_header("ply\nformat binary_big_endian 1.0\ncomment " + long_comment + "\n" +
                          fixed_header(ByteOrder::big, 5, 4).substr(33),
