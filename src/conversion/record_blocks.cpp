@@ -51,7 +51,18 @@ bool RecordBlocks::commit(std::size_t input_bytes, std::size_t real_input) {
     return true;
 }
 
-std::int64_t RecordBlocks::copy_vertices(std::int64_t most) {
+bool RecordBlocks::fill_past_end(std::size_t records, std::size_t record_bytes) {
+    const std::size_t bytes = records * record_bytes;
+    std::fill_n(output_.begin(), bytes, 0);
+    if (!commit(bytes, 0)) {
+        step_aside_over(bytes);
+        return false;
+    }
+    state_.input_ended_early = true;
+    return true;
+}
+
+std::int64_t RecordBlocks::copy_vertices(std::int64_t most, bool zero_fill) {
     if (!may_run() || most <= 0) {
         return 0;
     }
@@ -62,6 +73,17 @@ std::int64_t RecordBlocks::copy_vertices(std::int64_t most) {
     if (!real) {
         step_aside_over(wanted * vertex_bytes);
         return 0;
+    }
+    if (*real == 0 && zero_fill) {
+        // Every byte from here on reads as zero: so do the cells.
+        if (!fill_past_end(wanted, vertex_bytes)) {
+            return 0;
+        }
+        for (values::ByteCell* cell :
+             {&state_.cell_1, &state_.cell_2, &state_.cell_3, &state_.cell_4}) {
+            cell->set_byte(0);
+        }
+        return static_cast<std::int64_t>(wanted);
     }
     const std::size_t records = *real / vertex_bytes;
     if (records == 0) {
@@ -89,7 +111,7 @@ std::int64_t RecordBlocks::copy_vertices(std::int64_t most) {
     return static_cast<std::int64_t>(records);
 }
 
-std::int64_t RecordBlocks::copy_faces(std::int64_t most) {
+std::int64_t RecordBlocks::copy_faces(std::int64_t most, bool zero_fill) {
     if (!may_run() || most <= 0) {
         return 0;
     }
@@ -97,6 +119,17 @@ std::int64_t RecordBlocks::copy_faces(std::int64_t most) {
     if (!real) {
         step_aside_over(input_.size());
         return 0;
+    }
+    if (*real == 0 && zero_fill) {
+        // Past the input's end each face reads as a zero count: one byte.
+        const std::size_t faces =
+            std::min<std::size_t>(static_cast<std::size_t>(most), input_.size());
+        if (!fill_past_end(faces, 1)) {
+            return 0;
+        }
+        state_.cell_1.set_byte(0);
+        state_.index_count = 0;
+        return static_cast<std::int64_t>(faces);
     }
     std::size_t at = 0;
     std::int64_t faces = 0;

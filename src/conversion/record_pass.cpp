@@ -137,9 +137,10 @@ void record_pass(ConversionState& state, ConversionIo& io, files::Runtime& runti
         // Whole records in blocks while nothing else needs attention; the
         // record the blocks step aside at goes byte by byte.
         if (blocks) {
-            vertex += blocks->copy_vertices(vertices - vertex + 1);
-            if (vertex > vertices) {
-                break;
+            if (const std::int64_t copied =
+                    blocks->copy_vertices(vertices - vertex + 1, !vertices_stop_at_end)) {
+                vertex += copied - 1;
+                continue;
             }
         }
         runtime.after_statement(lines::vertex_loop);
@@ -156,9 +157,10 @@ void record_pass(ConversionState& state, ConversionIo& io, files::Runtime& runti
     const bool faces_stop_at_end = static_cast<double>(state.face_count) > zero_fill_limit;
     for (std::int64_t face = 1; face <= state.face_count; ++face) {
         if (blocks) {
-            face += blocks->copy_faces(state.face_count - face + 1);
-            if (face > state.face_count) {
-                break;
+            if (const std::int64_t copied =
+                    blocks->copy_faces(state.face_count - face + 1, !faces_stop_at_end)) {
+                face += copied - 1;
+                continue;
             }
         }
         runtime.after_statement(lines::face_loop);
