@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything into build/ and runs every test; then builds the tests
 # again with AddressSanitizer and UndefinedBehaviorSanitizer into
-# build-sanitize/ and runs them there too.
+# build-sanitize/ and runs them there too; then runs each fuzz target for a
+# short while (fuzz/run.sh, about a minute in all).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -15,3 +16,5 @@ cmake -S . -B build-sanitize -G Ninja -DPLYSWAP_SANITIZE=ON -DPLYSWAP_BENCH=OFF 
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+bash fuzz/run.sh 12
