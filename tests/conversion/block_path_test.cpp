@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <functional>
 
+#include "conversion/byte_fault.h"
 #include "conversion/engine_harness.h"
 
 namespace plyswap::testing {
@@ -151,26 +152,6 @@ TEST(BlockPath, EveryConversionCaseGivesTheSameResult) {
     for (const auto& run : runs) {
         expect_same_both_ways(run);
     }
-}
-
-// A fault at one byte of a file: a transfer that covers it fails (a short
-// transfer stops just before it) until the single-byte transfer of that very
-// byte has failed once.
-FaultRule fault_at(FileOperation::Kind kind, std::string name, std::int64_t byte, int error) {
-    auto spent = std::make_shared<bool>(false);
-    return [=](const FileOperation& op) -> std::optional<Fault> {
-        const auto end = op.offset + static_cast<std::int64_t>(op.size);
-        if (*spent || op.kind != kind || op.name != name || byte < op.offset || byte >= end) {
-            return std::nullopt;
-        }
-        if (op.offset == byte && op.size == 1) {
-            *spent = true;
-        }
-        if (error == 0) {
-            return Fault{0, byte - op.offset};
-        }
-        return Fault{error, 0};
-    };
 }
 
 TEST(BlockPath, AFailureAtAByteMeetsTheSameDialogAndLeavesTheSameBytes) {
