@@ -171,9 +171,10 @@ struct BlockOutcome {
     std::optional<HeaderResult> result;
 };
 
-// The header from line 3 on, in blocks: the bytes up to the "end_header"
-// line's line feed are copied unchanged with one read and one write, then
-// looked at line by line exactly as one byte at a time would.
+// The header in blocks: the bytes up to the "end_header" line's line feed
+// (up to the end of line 1 or 2 while in those) are copied unchanged with one
+// read and one write, then looked at line by line exactly as one byte at a
+// time would.
 // After a failed transfer the bytes it covered go one at a time, where the
 // failure is met and reported, before blocks are tried again (`resume_at`).
 BlockOutcome header_block(ConversionState& state, ConversionIo& io, files::Runtime& runtime,
@@ -191,15 +192,23 @@ BlockOutcome header_block(ConversionState& state, ConversionIo& io, files::Runti
     }
     const std::string_view bytes(reinterpret_cast<const char*>(input.data()), *real);
     std::size_t cut = bytes.size();
-    std::size_t line_start = 0;
-    for (std::size_t at = bytes.find('\n'); at != std::string_view::npos;
-         at = bytes.find('\n', at + 1)) {
-        const std::string_view head = line_start == 0 ? std::string_view(state.line_buf) : "";
-        if (ends_header(head, bytes.substr(line_start, at - line_start))) {
-            cut = at + 1;
-            break;
+    if (state.line_no <= format_line) {
+        // Lines 1 and 2 end a block: a first line that is not "ply" ends the
+        // header there, and the format line is written again once complete.
+        if (const std::size_t feed = bytes.find('\n'); feed != std::string_view::npos) {
+            cut = feed + 1;
         }
-        line_start = at + 1;
+    } else {
+        std::size_t line_start = 0;
+        for (std::size_t at = bytes.find('\n'); at != std::string_view::npos;
+             at = bytes.find('\n', at + 1)) {
+            const std::string_view head = line_start == 0 ? std::string_view(state.line_buf) : "";
+            if (ends_header(head, bytes.substr(line_start, at - line_start))) {
+                cut = at + 1;
+                break;
+            }
+            line_start = at + 1;
+        }
     }
     const std::span<const std::uint8_t> copied(input.data(), cut);
     if (!io.put_block(state.write_pos, copied, state.read_pos, {input.data(), *real}, cut)) {
@@ -229,9 +238,9 @@ HeaderResult header_pass(ConversionState& state, ConversionIo& io, files::Runtim
     std::vector<std::uint8_t> block(block_transfers ? options.block_bytes : 0);
     double resume_blocks_at = 0;
     for (;;) {
-        // Past the format line, while nothing else needs attention, the
-        // header goes in blocks; whatever they step aside at, byte by byte.
-        if (block_transfers && state.line_no > format_line) {
+        // While nothing else needs attention the header goes in blocks;
+        // whatever they step aside at, byte by byte.
+        if (block_transfers) {
             const BlockOutcome outcome = header_block(state, io, runtime, block, resume_blocks_at);
             if (outcome.result) {
                 return *outcome.result;
