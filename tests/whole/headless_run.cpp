@@ -9,15 +9,15 @@
 
 namespace plyswap::testing {
 
-HeadlessResult run_headless(const std::string& script, const std::string& wrapper) {
+HeadlessResult run_headless(const std::string& script, const std::string& wrapper,
+                            const std::string& program) {
     TempFolder folder;
     write_file(folder / "script", script);
     // A bound far above any run's length, so a hanging run fails the test
     // instead of the suite. GNU time writes the peak resident set in KiB.
     const std::string command = "timeout 150 /usr/bin/time -f %M -o " + (folder / "peak") + " " +
-                                wrapper + " " + std::string(PLYSWAP_HEADLESS) + " < " +
-                                (folder / "script") + " > " + (folder / "page") + " 2> " +
-                                (folder / "errors");
+                                wrapper + " " + program + " < " + (folder / "script") + " > " +
+                                (folder / "page") + " 2> " + (folder / "errors");
     const int raw = std::system(command.c_str());
     HeadlessResult result;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

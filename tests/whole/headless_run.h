@@ -16,8 +16,9 @@ struct HeadlessResult {
 };
 
 // `wrapper`, when given, is a command the program is started through (such
-// as one that changes the user).
-HeadlessResult run_headless(const std::string& script, const std::string& wrapper = "");
+// as one that changes the user); `program` is the program file to run.
+HeadlessResult run_headless(const std::string& script, const std::string& wrapper = "",
+                            const std::string& program = PLYSWAP_HEADLESS);
 
 // The script lines that type a name and press Enter.
 std::string type_line(const std::string& text);
