@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <functional>
 
+#include "conversion/byte_fault.h"
 #include "conversion/engine_harness.h"
 
 namespace plyswap::testing {
@@ -148,6 +149,16 @@ TEST(BlockPath, EveryConversionCaseGivesTheSameResult) {
          with_header("ply\nformat binary_big_endian 1.0\ncomment " + long_comment + "\n" +
                          fixed_header(ByteOrder::big, 5, 4).substr(33),
                      encode_body(small, ByteOrder::big))},
+        {"first line longer than a block, no line feed", bytes_of("ply " + long_comment)},
+        {"first line not ply, more lines after",
+         with_header("plyx\n" + fixed_header(ByteOrder::big, 5, 4).substr(4),
+                     encode_body(small, ByteOrder::big))},
+        {"format line longer than a block",
+         bytes_of("ply\nformat binary_big_endian 1.0 " + long_comment + "\nend_header\n")},
+        {"ascii format line longer than a block",
+         bytes_of("ply\nformat ascii 1.0 " + long_comment + "\nend_header\n")},
+        {"end_header as line 2", bytes_of("ply\nend_header\nmore\n")},
+        {"same file, long first line", bytes_of("ply " + long_comment), std::nullopt, true},
         {"end_header with blanks",
          with_header(bare_header("5", "4").substr(0, 70) + "   end_header   \n",
                      encode_body(small, ByteOrder::big))},
@@ -162,26 +173,6 @@ TEST(BlockPath, EveryConversionCaseGivesTheSameResult) {
     for (const auto& run : runs) {
         expect_same_both_ways(run);
     }
-}
-
-// A fault at one byte of a file: a transfer that covers it fails (a short
-// transfer stops just before it) until the single-byte transfer of that very
-// byte has failed once.
-FaultRule fault_at(FileOperation::Kind kind, std::string name, std::int64_t byte, int error) {
-    auto spent = std::make_shared<bool>(false);
-    return [=](const FileOperation& op) -> std::optional<Fault> {
-        const auto end = op.offset + static_cast<std::int64_t>(op.size);
-        if (*spent || op.kind != kind || op.name != name || byte < op.offset || byte >= end) {
-            return std::nullopt;
-        }
-        if (op.offset == byte && op.size == 1) {
-            *spent = true;
-        }
-        if (error == 0) {
-            return Fault{0, byte - op.offset};
-        }
-        return Fault{error, 0};
-    };
 }
 
 TEST(BlockPath, AFailureAtAByteMeetsTheSameDialogAndLeavesTheSameBytes) {

@@ -1,0 +1,344 @@
+// Hostile input files, generated here, through the whole program: each run
+// must end on its own with the right rows and exit status 0, write no more
+// than the header and the declared counts allow, and stay within the longest
+// header line plus 64 MiB of memory.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <optional>
+
+#include "support/ply_fixture.h"
+#include "support/temp_folder.h"
+#include "whole/headless_run.h"
+#include "whole/page_rows.h"
+
+namespace plyswap::testing {
+namespace {
+
+constexpr std::uint64_t mib = 1024 * 1024;
+constexpr std::uint64_t vertex_bytes = 19;
+constexpr std::uint64_t largest_face_bytes = 1 + 255 * 4;
+
+const std::string cannot_read = "Can not read this type of file";
+const std::string no_end_header = "Header has no 'end_header' line";
+const std::string cannot_process = "CAN NOT PROCESS FILE";
+const std::string ends_early = "WARNING: INPUT ENDS BEFORE THE LAST RECORD";
+
+struct HostileFile {
+    std::string name;
+    std::function<void(const std::string& path)> write;
+    Rows rows;                   // the rows under the echo row
+    std::uint64_t longest_line;  // bytes of the longest header line; 0 when all are short
+    std::uint64_t max_output;    // what the header and the counts allow
+    std::optional<Bytes> exact_output = std::nullopt;
+    Bytes output_begins = {};  // the bytes converted before the input ended
+};
+
+std::function<void(const std::string&)> file_of(const Bytes& bytes) {
+    return [bytes](const std::string& path) { write_bytes(path, bytes); };
+}
+
+std::function<void(const std::string&)> file_of(const std::string& text) {
+    return file_of(bytes_of(text));
+}
+
+// `head`, then `repeat` bytes of `fill` written a megabyte at a time, then `tail`.
+std::function<void(const std::string&)> streamed(std::string head, char fill, std::uint64_t repeat,
+                                                 Bytes tail) {
+    return [=](const std::string& path) {
+        std::ofstream out(path, std::ios::binary);
+        out << head;
+        const std::string chunk(mib, fill);
+        for (std::uint64_t left = repeat; left > 0;) {
+            const auto n = static_cast<std::streamsize>(std::min<std::uint64_t>(left, mib));
+            out.write(chunk.data(), n);
+            left -= static_cast<std::uint64_t>(n);
+        }
+        out.write(reinterpret_cast<const char*>(tail.data()),
+                  static_cast<std::streamsize>(tail.size()));
+    };
+}
+
+std::uint64_t file_size(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+Bytes cut_to(Bytes bytes, std::size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+
+// The rows between the echo row and the last row, trailing empty ones cut.
+Rows message_rows(const HeadlessResult& run) {
+    Rows rows;
+    for (std::size_t i = 14; i + 1 < run.page.size(); ++i) {
+        rows.push_back(run.page[i]);
+    }
+    while (!rows.empty() && rows.back().empty()) {
+        rows.pop_back();
+    }
+    return rows;
+}
+
+void run_table(const std::vector<HostileFile>& files) {
+    TempFolder folder;
+    const std::string in = folder / "in.ply";
+    const std::string out = folder / "out.ply";
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        std::remove(out.c_str());
+        file.write(in);
+        const auto run =
+            run_headless(type_line(in) + type_line(out) + "wait Press any key\nkey space\n");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.dialogs.empty()) << run.errors;
+        EXPECT_EQ(message_rows(run), file.rows);
+        ASSERT_EQ(run.page.size(), 25u);
+        EXPECT_EQ(run.page[24], press_any_key);
+        EXPECT_LE(file_size(out), file.max_output);
+        if (file.exact_output) {
+            EXPECT_EQ(read_bytes(out), *file.exact_output);
+        }
+        if (!file.output_begins.empty()) {
+            EXPECT_EQ(cut_to(read_bytes(out), file.output_begins.size()), file.output_begins);
+        }
+        ASSERT_GT(run.peak_kib, 0) << "peak memory not measured";
+        std::printf("[ memory   ] %s: peak %ld KiB\n", file.name.c_str(), run.peak_kib);
+#if !defined(__SANITIZE_ADDRESS__)
+        // An instrumented build keeps freed memory in quarantine: the bound
+        // holds for the tool itself.
+        EXPECT_LE(static_cast<std::uint64_t>(run.peak_kib) * 1024, file.longest_line + 64 * mib);
+#endif
+    }
+    std::remove(in.c_str());
+    std::remove(out.c_str());
+}
+
+std::string header_with(const std::string& vertices, const std::string& faces) {
+    std::string header = fixed_header(ByteOrder::big, 0, 0);
+    header.replace(header.find("vertex 0"), 8, "vertex " + vertices);
+    header.replace(header.find("face 0"), 6, "face " + faces);
+    return header;
+}
+
+// The header's output: the format line grows by three bytes.
+std::uint64_t header_out(const std::string& header) {
+    return header.size() + 3;
+}
+
+Bytes little_file(const Mesh& mesh) {
+    return encode_ply(mesh, ByteOrder::little);
+}
+
+Bytes big_file(const Mesh& mesh) {
+    return encode_ply(mesh, ByteOrder::big);
+}
+
+TEST(HostileFiles, HeadersOfStrangeBytes) {
+    const Mesh mesh = sample_mesh(2, 2);
+    const std::string header = fixed_header(ByteOrder::big, 2, 2);
+    const Bytes body = encode_body(mesh, ByteOrder::big);
+    std::string binary_comment = header;
+    binary_comment.replace(binary_comment.find("made by"), 7, std::string("\0\xFF\x01\xFE\0", 5));
+    std::string little_comment = fixed_header(ByteOrder::little, 2, 2);
+    little_comment.replace(little_comment.find("made by"), 7, std::string("\0\xFF\x01\xFE\0", 5));
+    std::string cr_only = header;
+    std::replace(cr_only.begin(), cr_only.end(), '\n', '\r');
+    const std::vector<HostileFile> files = {
+        {"empty", file_of(""), {cannot_read, "Input file is empty"}, 0, 0, Bytes{}},
+        {"one byte", file_of("p"), {cannot_read, no_end_header}, 1, 1, bytes_of("p")},
+        {"NUL and 0xFF in a comment",
+         file_of(concat_bytes(bytes_of(binary_comment), body)),
+         {},
+         header.size(),
+         header_out(binary_comment) + body.size(),
+         concat_bytes(bytes_of(little_comment), encode_body(mesh, ByteOrder::little))},
+        {"NUL in the first line",
+         file_of(std::string("p\0ly\n", 5) + header.substr(4)),
+         {cannot_read, "Header does not have 'ply' as 1st line"},
+         header.size(),
+         5,
+         bytes_of(std::string("p\0ly\n", 5))},
+        {"0xFF in the format line",
+         file_of("ply\nformat binary_big_endian\xFF"
+                 "1.0\n" +
+                 header.substr(33)),
+         {cannot_read, "Line 2 is not a binary format line"},
+         header.size(),
+         33},
+        // No line feed anywhere: the whole file is line 1, copied as it comes.
+        {"CR-only line ends",
+         file_of(concat_bytes(bytes_of(cr_only), body)),
+         {cannot_read, no_end_header},
+         cr_only.size() + body.size(),
+         cr_only.size() + body.size(),
+         concat_bytes(bytes_of(cr_only), body)},
+        {"trailing garbage",
+         file_of(concat_bytes(big_file(mesh), Bytes(1000, 0xA5))),
+         {},
+         header.size(),
+         header_out(header) + body.size(),
+         little_file(mesh)},
+    };
+    run_table(files);
+}
+
+TEST(HostileFiles, LongHeaderLines) {
+    const Mesh mesh = sample_mesh(3, 2);
+    const std::string header = fixed_header(ByteOrder::big, 3, 2);
+    const std::string after_comment = header.substr(header.find("element"));
+    const Bytes body = encode_body(mesh, ByteOrder::big);
+    constexpr std::uint64_t hundred_mb = 100'000'000;
+    constexpr std::uint64_t ten_mb = 10'000'000;
+    const std::string long_comment(ten_mb, 'c');
+    const std::vector<HostileFile> files = {
+        {"100 MB without a line feed",
+         streamed("ply ", 'x', hundred_mb - 4, {}),
+         {cannot_read, no_end_header},
+         hundred_mb,
+         hundred_mb},
+        {"line 2 of 10 MB",
+         streamed("ply\n", 'f', ten_mb, concat_bytes(bytes_of("\n" + after_comment), body)),
+         {cannot_read, "Line 2 is not a binary format line"},
+         ten_mb + 1,
+         4 + ten_mb + 1},
+        {"comment line 3 of 10 MB",
+         streamed("ply\nformat binary_big_endian 1.0\ncomment ", 'c', ten_mb,
+                  concat_bytes(bytes_of("\n" + after_comment), body)),
+         {},
+         ten_mb + 9,
+         33 + 3 + 8 + ten_mb + 1 + after_comment.size() + body.size(),
+         concat_bytes(bytes_of("ply\nformat binary_little_endian 1.0\ncomment " + long_comment +
+                               "\n" + after_comment),
+                      encode_body(mesh, ByteOrder::little))},
+    };
+    run_table(files);
+}
+
+TEST(HostileFiles, CountsOutOfTheOrdinary) {
+    const Mesh mesh = sample_mesh(2, 2);  // two faces of 3 and 4 indices
+    const Bytes body = encode_body(mesh, ByteOrder::big);
+    const auto with_counts = [&](const std::string& vertices, const std::string& faces) {
+        return file_of(concat_bytes(bytes_of(header_with(vertices, faces)), body));
+    };
+    const auto out_size = [](const std::string& vertices, const std::string& faces) {
+        return header_out(header_with(vertices, faces));
+    };
+    const std::string all_ones = "&HFFFFFFFFFFFFFFFF";  // -1
+    const std::vector<HostileFile> files = {
+        {"vertex count 1E30",
+         with_counts("1E30", "2"),
+         {"VERTEX COUNT TOO LARGE", cannot_process},
+         0,
+         out_size("1E30", "2")},
+        {"vertex count -1E30",
+         with_counts("-1E30", "2"),
+         {"VERTEX COUNT TOO LARGE", cannot_process},
+         0,
+         out_size("-1E30", "2")},
+        {"face count -1E30",
+         with_counts("2", "-1E30"),
+         {"FACE COUNT TOO LARGE", cannot_process},
+         0,
+         out_size("2", "-1E30")},
+        {"vertex count NaN",
+         with_counts("NaN", "2"),
+         {"VERTEX NOT FOUND!", cannot_process},
+         0,
+         out_size("NaN", "2")},
+        {"face count NaN",
+         with_counts("2", "NaN"),
+         {"FACE NOT FOUND!", cannot_process},
+         0,
+         out_size("2", "NaN")},
+        // No vertices: the two faces are read from the vertex bytes, the first
+        // with 0x10 indices, and zero-filled past the input's end.
+        {"vertex count " + all_ones,
+         with_counts(all_ones, "2"),
+         {ends_early},
+         0,
+         out_size(all_ones, "2") + 2 * largest_face_bytes},
+        // No faces: the vertices are converted, the face bytes left behind.
+        {"face count " + all_ones,
+         with_counts("2", all_ones),
+         {},
+         0,
+         out_size("2", all_ones) + 2 * vertex_bytes},
+        // Past 2^24 records the pass stops at the input's end: 64 bytes of
+        // body give three vertices and a fourth begun and filled with zeros;
+        // the two faces then find only the end (a count of 0 each).
+        {"vertex count 4294967297",
+         with_counts("4294967297", "2"),
+         {ends_early},
+         0,
+         out_size("4294967297", "2") + 4 * vertex_bytes + 2},
+        {"face count 4294967297",
+         with_counts("2", "4294967297"),
+         {ends_early},
+         0,
+         out_size("2", "4294967297") + body.size()},
+    };
+    run_table(files);
+}
+
+TEST(HostileFiles, BodiesCutShortAndLargestFaces) {
+    const Mesh mesh = sample_mesh(3, 3);  // faces of 3, 4 and 5 indices
+    const Bytes big = big_file(mesh);
+    const Bytes little = little_file(mesh);
+    const std::size_t header = fixed_header(ByteOrder::big, 3, 3).size();
+    const std::size_t vertices_end = header + 3 * vertex_bytes;
+    const std::size_t second_face = vertices_end + 1 + 3 * 4;
+    // Counts below 2^24: every declared record is written, zeros past the end.
+    const auto allowed = [&](std::size_t faces_left_empty) {
+        return header + 3 + 3 * vertex_bytes + (3 - faces_left_empty) * largest_face_bytes +
+               faces_left_empty;
+    };
+    Mesh widest;
+    widest.vertices = sample_mesh(2, 0).vertices;
+    for (int f = 0; f < 3; ++f) {
+        std::vector<std::uint32_t> face(255);
+        for (std::uint32_t i = 0; i < 255; ++i) {
+            face[i] = 0x01000000u * static_cast<std::uint32_t>(f + 1) + i * 0x010203u;
+        }
+        widest.faces.push_back(face);
+    }
+    const std::vector<HostileFile> files = {
+        {"cut in the middle of a vertex",
+         file_of(cut_to(big, header + vertex_bytes + 10)),
+         {ends_early},
+         0,
+         allowed(3),
+         std::nullopt,
+         cut_to(little, header + 3 + vertex_bytes)},
+        {"cut at a face's index count",
+         file_of(cut_to(big, second_face)),
+         {ends_early},
+         0,
+         allowed(2),
+         std::nullopt,
+         cut_to(little, second_face + 3)},
+        {"cut in the middle of a face index",
+         file_of(cut_to(big, second_face + 1 + 4 + 2)),
+         {ends_early},
+         0,
+         allowed(1),
+         std::nullopt,
+         cut_to(little, second_face + 3 + 1 + 4)},
+        {"faces of 255 indices",
+         file_of(big_file(widest)),
+         {},
+         0,
+         header_out(fixed_header(ByteOrder::big, 2, 3)) + 2 * vertex_bytes + 3 * largest_face_bytes,
+         little_file(widest)},
+    };
+    run_table(files);
+}
+
+}  // namespace
+}  // namespace plyswap::testing
