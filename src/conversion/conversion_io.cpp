@@ -84,7 +84,8 @@ std::optional<std::size_t> ConversionIo::peek_block(double position,
     return real;
 }
 
-void ConversionIo::consume_to(double end_position) {
+void ConversionIo::consume_to(double end_position, bool past_end) {
+    past_end_ = past_end;
     const std::int64_t end = values::round_to_integer(end_position);
     next_unread_ = std::max(next_unread_, end);
     if (same_file_) {

@@ -24,7 +24,8 @@ public:
     void get(double position, values::ByteCell& cell);
     // Writes the cell at `position` of the output.
     void put(double position, const values::ByteCell& cell);
-    // Whether the last get found the input ended (the cell then holds 0x00).
+    // Whether the last byte read, by a get or a block, lay past the input's
+    // end (a get's cell then holds 0x00).
     bool past_end() const { return past_end_; }
     bool same_file() const { return same_file_; }
 
@@ -35,8 +36,9 @@ public:
     // gives how many leading bytes are real input (the rest lie past its
     // end), or nothing when the read failed.
     std::optional<std::size_t> peek_block(double position, std::span<std::uint8_t> buffer);
-    // Takes the input before `end_position` as read.
-    void consume_to(double end_position);
+    // Takes the input before `end_position` as read; `past_end` tells whether
+    // those bytes lay past the input's end (they then read as zeros).
+    void consume_to(double end_position, bool past_end = false);
     // Writes output bytes at `position`; `input` holds the real input bytes
     // peeked from `input_position` on (not consumed yet), of which the first
     // `consumed` made these bytes. Where one file is both, unread input the

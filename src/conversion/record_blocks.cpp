@@ -39,13 +39,13 @@ void RecordBlocks::step_aside_over(std::size_t input_bytes) {
     resume_at_ = state_.read_pos + static_cast<double>(input_bytes);
 }
 
-bool RecordBlocks::commit(std::size_t input_bytes, std::size_t real_input) {
+bool RecordBlocks::commit(std::size_t input_bytes, std::size_t real_input, bool past_end) {
     const std::span<const std::uint8_t> converted(output_.data(), input_bytes);
     if (!io_.put_block(state_.write_pos, converted, state_.read_pos,
                        std::span<const std::uint8_t>(input_.data(), real_input), input_bytes)) {
         return false;
     }
-    io_.consume_to(state_.read_pos + static_cast<double>(input_bytes));
+    io_.consume_to(state_.read_pos + static_cast<double>(input_bytes), past_end);
     state_.read_pos += static_cast<double>(input_bytes);
     state_.write_pos += static_cast<double>(input_bytes);
     return true;
@@ -54,7 +54,7 @@ bool RecordBlocks::commit(std::size_t input_bytes, std::size_t real_input) {
 bool RecordBlocks::fill_past_end(std::size_t records, std::size_t record_bytes) {
     const std::size_t bytes = records * record_bytes;
     std::fill_n(output_.begin(), bytes, 0);
-    if (!commit(bytes, 0)) {
+    if (!commit(bytes, 0, true)) {
         step_aside_over(bytes);
         return false;
     }
@@ -74,7 +74,9 @@ std::int64_t RecordBlocks::copy_vertices(std::int64_t most, bool zero_fill) {
         step_aside_over(wanted * vertex_bytes);
         return 0;
     }
-    if (*real == 0 && zero_fill) {
+    // The end is taken as found only once a byte read on its own lay past it,
+    // as every byte would be read one at a time.
+    if (*real == 0 && zero_fill && io_.past_end()) {
         // Every byte from here on reads as zero: so do the cells.
         if (!fill_past_end(wanted, vertex_bytes)) {
             return 0;
@@ -120,7 +122,7 @@ std::int64_t RecordBlocks::copy_faces(std::int64_t most, bool zero_fill) {
         step_aside_over(input_.size());
         return 0;
     }
-    if (*real == 0 && zero_fill) {
+    if (*real == 0 && zero_fill && io_.past_end()) {
         // Past the input's end each face reads as a zero count: one byte.
         const std::size_t faces =
             std::min<std::size_t>(static_cast<std::size_t>(most), input_.size());

@@ -21,14 +21,15 @@ public:
 
     // Copies up to `most` whole vertex (face) records from the positions the
     // pass stands at; gives how many were copied, 0 when it stepped aside.
-    // With `zero_fill`, records that begin past the input's end are written
-    // as the zero bytes they read as (one zero count byte per face).
+    // With `zero_fill`, once a record read one byte at a time has found the
+    // input's end, the records that begin past it are written as the zero
+    // bytes they read as (one zero count byte per face).
     std::int64_t copy_vertices(std::int64_t most, bool zero_fill);
     std::int64_t copy_faces(std::int64_t most, bool zero_fill);
 
 private:
     // Writes the converted records and takes their input as read.
-    bool commit(std::size_t input_bytes, std::size_t real_input);
+    bool commit(std::size_t input_bytes, std::size_t real_input, bool past_end = false);
     bool may_run() const;
     // Writes `records` records of `record_bytes` zero bytes past the input's end.
     bool fill_past_end(std::size_t records, std::size_t record_bytes);
