@@ -130,7 +130,7 @@ def key_translation_seeds():
     write("key_translation", "modifiers", b"\x00" + op(0, ord("a"), shift_held)
           + op(1, 1, ctrl_held) + op(2, 13, alt_held) + op(0, 10, ctrl_held)
           + op(0, 127) + op(0, 200, alt_held) + op(6, 0) * 6)
-    write("key_translation", "specials", b"\x00" + b"".join(op(3, k) for k in range(30))
+    write("key_translation", "extended_keys", b"\x00" + b"".join(op(3, k) for k in range(30))
           + op(6, 0) * 16)
     write("key_translation", "pause", b"\x00" + op(3, 28) + op(0, ord("x")) + op(0, ord("y"))
           + op(3, 25) + op(3, 22) + op(3, 26) + op(3, 22) + op(5, 26) + op(7, 0)
