@@ -164,6 +164,14 @@ std::int32_t Channels::transfer_target(std::int32_t channel, std::int64_t positi
     return 0;
 }
 
+Channels::BlockTransfer Channels::refused(OpenFile& file, std::int64_t offset, int error_number) {
+    const platform::TransferRefusal refusal = platform::classify_transfer_error(error_number);
+    if (refusal != platform::TransferRefusal::positioning) {
+        file.position = offset;  // the offset was taken; only the transfer failed
+    }
+    return {0, transfer_refusal_code(refusal)};
+}
+
 Channels::BlockTransfer Channels::get_block(std::int32_t channel, std::int64_t position,
                                             std::span<std::uint8_t> buffer) {
     if (runtime_.error_pending()) {
@@ -176,11 +184,7 @@ Channels::BlockTransfer Channels::get_block(std::int32_t channel, std::int64_t p
     }
     const platform::Transfer transfer = file->handle->read_at(offset, buffer);
     if (transfer.error != 0) {
-        const platform::TransferRefusal refusal = platform::classify_transfer_error(transfer.error);
-        if (refusal != platform::TransferRefusal::positioning) {
-            file->position = offset;  // the offset was taken; only the read failed
-        }
-        return {0, transfer_refusal_code(refusal)};
+        return refused(*file, offset, transfer.error);
     }
     file->position = offset + transfer.count;
     // Reading at or past the end is no error: the rest are zero bytes.
@@ -202,11 +206,7 @@ Channels::BlockTransfer Channels::put_block(std::int32_t channel, std::int64_t p
     }
     const platform::Transfer transfer = file->handle->write_at(offset, bytes);
     if (transfer.error != 0) {
-        const platform::TransferRefusal refusal = platform::classify_transfer_error(transfer.error);
-        if (refusal != platform::TransferRefusal::positioning) {
-            file->position = offset;
-        }
-        return {0, transfer_refusal_code(refusal)};
+        return refused(*file, offset, transfer.error);
     }
     file->position = offset + transfer.count;
     if (static_cast<std::size_t>(transfer.count) < bytes.size()) {

@@ -74,6 +74,9 @@ private:
 
     OpenFile* find_open(std::int32_t channel);
     const OpenFile* find_open(std::int32_t channel) const;
+    // A transfer the file system refused: the code it raises, and the record's
+    // position as the refusal leaves it.
+    BlockTransfer refused(OpenFile& file, std::int64_t offset, int error_number);
     // The open record a transfer acts on, or the code of why there is none.
     std::int32_t transfer_target(std::int32_t channel, std::int64_t position, bool writing,
                                  OpenFile*& file, std::int64_t& offset);
