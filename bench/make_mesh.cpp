@@ -15,9 +15,11 @@
 #include <string_view>
 #include <vector>
 
+#include "support/ply_fixture.h"
+
 namespace {
 
-enum class ByteOrder { big, little };
+using plyswap::testing::ByteOrder;
 
 // Bytes gathered into a fixed buffer and written in large pieces.
 class BufferedWriter {
@@ -71,30 +73,8 @@ private:
     std::uint32_t state_ = 0x9e3779b9u;
 };
 
-std::string header(ByteOrder order, std::uint64_t vertices, std::uint64_t faces) {
-    const char* format = order == ByteOrder::big ? "format binary_big_endian 1.0\n"
-                                                 : "format binary_little_endian 1.0\n";
-    return std::string("ply\n") + format +
-           "comment generated for the throughput benchmark\n"
-           "element vertex " +
-           std::to_string(vertices) +
-           "\n"
-           "property float x\n"
-           "property float y\n"
-           "property float z\n"
-           "property float confidence\n"
-           "property uchar red\n"
-           "property uchar green\n"
-           "property uchar blue\n"
-           "element face " +
-           std::to_string(faces) +
-           "\n"
-           "property list uchar int vertex_indices\n"
-           "end_header\n";
-}
-
 void write_mesh(BufferedWriter& out, ByteOrder order, std::uint64_t vertices, std::uint64_t faces) {
-    out.put_text(header(order, vertices, faces));
+    out.put_text(plyswap::testing::fixed_header(order, vertices, faces));
     Sequence sequence;
     for (std::uint64_t v = 0; v < vertices; ++v) {
         for (int i = 0; i < 4; ++i) {
