@@ -27,7 +27,7 @@ using console::SpecialKey;
 namespace {
 
 constexpr std::size_t buffer_room = 15;
-constexpr int special_keys = static_cast<int>(SpecialKey::break_key) + 1;
+constexpr int special_keys = static_cast<int>(SpecialKey::other) + 1;
 
 console::Modifiers modifiers_of(std::uint8_t bits) {
     return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};

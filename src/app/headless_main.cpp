@@ -56,7 +56,7 @@ int main() {
     headless::HeadlessBox box;
     platform::SystemClock clock;
     headless::RunnerProcess process;
-    console::NullWindow window;
+    platform::NullWindow window;
     console::Program program({file_system, box, clock, process, window});
     process.set_console(&program.console());
     program.start([](console::Program& running) { conversion::main_routine(running); });

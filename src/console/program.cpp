@@ -26,7 +26,8 @@ Program::Program(const Platform& platform)
       console_(runtime_),
       keyboard_(runtime_.flags(), buffer_, [this] { platform_.window.next_presentation(); }),
       line_input_(console_, buffer_, runtime_),
-      channels_(platform.file_system, runtime_) {}
+      channels_(platform.file_system, runtime_),
+      renderer_(glyph_table()) {}
 
 void Program::start(std::function<void(Program&)> main_routine) {
     // The lock states as they stand when the program starts.
@@ -92,7 +93,9 @@ void Program::run_display_thread() {
         // Every second pass, beginning with the first, renders; the others
         // look at the lock keys.
         if (pass % 2 == 0) {
-            platform_.window.render(console_.snapshot());
+            if (renderer_.render_pass(console_.snapshot())) {
+                platform_.window.show(renderer_.picture());
+            }
         } else {
             // Only a change the window reports is passed on, so lock keys
             // the keyboard followed from their own events stay as they are.

@@ -9,12 +9,13 @@
 #include <mutex>
 
 #include "console/console.h"
-#include "console/console_window.h"
 #include "console/keyboard.h"
 #include "console/keyboard_buffer.h"
 #include "console/line_input.h"
+#include "console/renderer.h"
 #include "files/channels.h"
 #include "files/runtime.h"
+#include "platform/console_window.h"
 #include "platform/file.h"
 
 namespace plyswap::console {
@@ -24,7 +25,7 @@ struct Platform {
     platform::MessageBox& message_box;
     platform::Clock& clock;
     platform::ProcessControl& process;
-    ConsoleWindow& window;
+    platform::ConsoleWindow& window;
 };
 
 class Program {
@@ -65,6 +66,7 @@ private:
     Keyboard keyboard_;
     LineInput line_input_;
     files::Channels channels_;
+    Renderer renderer_;  // the display thread's own
     // Key events (window thread) and lock-state reports (display thread)
     // both change the keyboard's modifier and lock states.
     std::mutex keyboard_lock_;

@@ -138,7 +138,8 @@ TEST(KeyTableTest, ExtendedKeysFollowTheBiosCodePairs) {
     }
     for (const SpecialKey key :
          {SpecialKey::num_lock, SpecialKey::caps_lock, SpecialKey::scroll_lock, SpecialKey::shift,
-          SpecialKey::ctrl, SpecialKey::alt, SpecialKey::pause, SpecialKey::break_key}) {
+          SpecialKey::ctrl, SpecialKey::alt, SpecialKey::pause, SpecialKey::break_key,
+          SpecialKey::other}) {
         SCOPED_TRACE(static_cast<int>(key));
         EXPECT_EQ(special_row(key), nullptr);
     }

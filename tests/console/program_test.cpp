@@ -85,7 +85,7 @@ TEST(Program, PauseHoldsTheConversionAtItsNextStatement) {
     ScriptedMessageBox box;
     ObservingClock clock;
     ParkingProcess process;
-    console::NullWindow window;
+    platform::NullWindow window;
     console::Program program({files, box, clock, process, window});
     clock.watch(&program.runtime().flags());
 
@@ -141,7 +141,7 @@ TEST(Program, CloseBoxEndsALongConversionAtOnce) {
     ScriptedMessageBox box;
     ObservingClock clock;
     ParkingProcess process;
-    console::NullWindow window;
+    platform::NullWindow window;
     console::Program program({files, box, clock, process, window});
 
     // The close box is clicked while the first block of records is written;
