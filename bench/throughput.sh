@@ -55,7 +55,7 @@ if [ ! -x /usr/bin/time ]; then
     [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends time
 fi
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLYSWAP_TESTS=OFF >/dev/null
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLYSWAP_TESTS=OFF -DPLYSWAP_WINDOW=OFF >/dev/null
 cmake --build build-bench --target plyswap-headless plyswap_make_mesh plyswap_byte_path_convert >&2
 headless="$PWD/build-bench/plyswap-headless"
 make_mesh="$PWD/build-bench/plyswap_make_mesh"

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-12}
 scripts/install-deps.sh
 
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DPLYSWAP_FUZZ=ON \
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DPLYSWAP_FUZZ=ON -DPLYSWAP_WINDOW=OFF \
     -DPLYSWAP_TESTS=OFF -DPLYSWAP_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j 2 --target plyswap_fuzz_all
 

@@ -1,8 +1,21 @@
 #!/usr/bin/env bash
-# Builds the tool into build/ and runs it.
+# Builds the tool into build/ and starts it in its window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DPLYSWAP_TESTS=OFF -DPLYSWAP_BENCH=OFF >/dev/null
-cmake --build build --target plyswap
+cmake --build build --target plyswap plyswap-headless
+if [ -z "${DISPLAY:-}" ]; then
+    cat >&2 <<'TEXT'
+No display: plyswap shows its console in a window and needs an X display.
+To run it on a virtual one:
+
+    Xvfb :1 -screen 0 1280x1024x24 & DISPLAY=:1 build/plyswap
+
+and type into it with xdotool (DISPLAY=:1 xdotool search --name '^Untitled$'
+finds the window), or run the same program from a script without any
+display: build/plyswap-headless (see the README).
+TEXT
+    exit 1
+fi
 exec build/plyswap

@@ -1,10 +1,35 @@
-// The desktop program. Its console window is not built yet: until then it
-// says so and ends.
-#include <cstdio>
+// plyswap: the desktop program. The window thread (this one) sets up the
+// console and the program, starts the program and display threads, then
+// opens the console window and runs its event loop for good; the process
+// ends through the program's shutdown.
+#include "console/program.h"
+#include "conversion/main_routine.h"
+#include "platform/gui/glut_window.h"
+#include "platform/gui/sdl_message_box.h"
+#include "platform/gui/x11_keys.h"
+#include "platform/posix_file.h"
+#include "platform/program_folder.h"
+#include "platform/system_clock.h"
+#include "platform/system_process.h"
 
 int main() {
-    std::fputs(
-        "plyswap: the console window is not built yet; the conversion engine and its tests are.\n",
-        stderr);
-    return 0;
+    using namespace plyswap;
+    platform::enter_program_folder();
+    platform::PosixFileSystem file_system;
+    platform::gui::SdlMessageBox box;
+    platform::SystemClock clock;
+    platform::SystemProcess process;
+    // The lock and modifier keys as they stand now.
+    platform::gui::X11Keys keys;
+    platform::gui::GlutWindow window(keys, box, process);
+    console::Program program({file_system, box, clock, process, window});
+    program.keyboard().set_modifiers(keys.modifiers_at_start());
+
+    program.start([](console::Program& running) { conversion::main_routine(running); });
+    window.open({
+        [&program](const platform::KeyEvent& event) { program.key_event(event); },
+        [&program] { program.request_close(); },
+        [&program] { return program.runtime().flags().suspended.load(); },
+    });
+    window.run();
 }

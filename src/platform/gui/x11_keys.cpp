@@ -1,0 +1,102 @@
+#include "platform/gui/x11_keys.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace plyswap::platform::gui {
+
+namespace {
+
+// The keyboard's indicator of this name, or -1 when it has none.
+int indicator_index(Display* display, const char* name) {
+    int index = -1;
+    Bool on = False;
+    const Atom atom = XInternAtom(display, name, False);
+    if (!XkbGetNamedIndicator(display, atom, &index, &on, nullptr, nullptr)) {
+        return -1;
+    }
+    return index;
+}
+
+bool lit(unsigned state, int index) {
+    return index >= 0 && ((state >> index) & 1U) != 0;
+}
+
+}  // namespace
+
+X11Keys::X11Keys() {
+    display_ = XOpenDisplay(nullptr);
+    if (display_ == nullptr) {
+        return;
+    }
+    caps_index_ = indicator_index(display_, "Caps Lock");
+    num_index_ = indicator_index(display_, "Num Lock");
+    scroll_index_ = indicator_index(display_, "Scroll Lock");
+    XkbStateRec state{};
+    if (XkbGetState(display_, XkbUseCoreKbd, &state) == Success) {
+        start_modifiers_.shift = (state.mods & ShiftMask) != 0;
+        start_modifiers_.ctrl = (state.mods & ControlMask) != 0;
+        start_modifiers_.alt = (state.mods & Mod1Mask) != 0;
+    }
+    read_lock_states();
+    scroll_pressed_state_ = scroll_lock_.load();
+}
+
+X11Keys::~X11Keys() {
+    if (display_ != nullptr) {
+        XCloseDisplay(display_);
+    }
+}
+
+LockStates X11Keys::lock_states() const {
+    return {caps_lock_.load(), num_lock_.load(), scroll_lock_.load()};
+}
+
+void X11Keys::watch(unsigned long window) {
+    if (display_ == nullptr) {
+        return;
+    }
+    window_ = window;
+    // Key events go to every connection that asks for them, so this one sees
+    // them next to the window library's own.
+    XSelectInput(display_, window_, KeyPressMask | KeyReleaseMask);
+    XFlush(display_);
+}
+
+void X11Keys::poll(const std::function<void(const KeyEvent&)>& deliver) {
+    if (display_ == nullptr) {
+        return;
+    }
+    while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type != KeyPress) {
+            continue;
+        }
+        const KeySym key = XkbKeycodeToKeysym(display_, event.xkey.keycode, 0, 0);
+        const bool ctrl = (event.xkey.state & ControlMask) != 0;
+        if (key == XK_Break || (key == XK_Pause && ctrl)) {
+            // Ctrl+Pause is the Break key.
+            deliver(KeyEvent::special(SpecialKey::break_key));
+        } else if (key == XK_Pause) {
+            deliver(KeyEvent::special(SpecialKey::pause));
+        } else if (key == XK_Scroll_Lock) {
+            scroll_pressed_state_ = !scroll_pressed_state_;
+        }
+    }
+    read_lock_states();
+}
+
+void X11Keys::read_lock_states() {
+    unsigned state = 0;
+    if (XkbGetIndicatorState(display_, XkbUseCoreKbd, &state) != Success) {
+        return;
+    }
+    caps_lock_.store(lit(state, caps_index_));
+    num_lock_.store(lit(state, num_index_));
+    scroll_light_seen_ = scroll_light_seen_ || lit(state, scroll_index_);
+    scroll_lock_.store(scroll_light_seen_ ? lit(state, scroll_index_) : scroll_pressed_state_);
+}
+
+}  // namespace plyswap::platform::gui

@@ -1,0 +1,54 @@
+// Our own thin layer over X11 beside the window library, on a display
+// connection of its own: the present lock states and modifier keys, and the
+// Pause and Ctrl+Break presses the window library does not report. Used on
+// the window thread only (Xlib connections are not shared between threads);
+// the lock states it last read are kept for the display thread in atomics.
+#pragma once
+
+#include <atomic>
+#include <functional>
+
+#include "platform/key_event.h"
+
+struct _XDisplay;
+
+namespace plyswap::platform::gui {
+
+class X11Keys {
+public:
+    // Opens the connection and reads the present states. Without a display
+    // the states stay off and nothing is ever reported.
+    X11Keys();
+    ~X11Keys();
+    X11Keys(const X11Keys&) = delete;
+    X11Keys& operator=(const X11Keys&) = delete;
+
+    bool connected() const { return display_ != nullptr; }
+    Modifiers modifiers_at_start() const { return start_modifiers_; }
+    // The lock states as last read; any thread.
+    LockStates lock_states() const;
+
+    // Starts watching the key presses on this window.
+    void watch(unsigned long window);
+    // Takes the key events that arrived and reads the lock states again;
+    // Pause and Ctrl+Break become special key events for `deliver`.
+    void poll(const std::function<void(const KeyEvent&)>& deliver);
+
+private:
+    void read_lock_states();
+
+    _XDisplay* display_ = nullptr;
+    unsigned long window_ = 0;
+    Modifiers start_modifiers_;
+    int caps_index_ = -1;
+    int num_index_ = -1;
+    int scroll_index_ = -1;
+    // Some keymaps never light Scroll Lock: then its state follows its presses.
+    bool scroll_light_seen_ = false;
+    bool scroll_pressed_state_ = false;
+    std::atomic<bool> caps_lock_{false};
+    std::atomic<bool> num_lock_{false};
+    std::atomic<bool> scroll_lock_{false};
+};
+
+}  // namespace plyswap::platform::gui
