@@ -12,7 +12,8 @@ cmake -S . -B build -G Ninja
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-cmake -S . -B build-sanitize -G Ninja -DPLYSWAP_SANITIZE=ON -DPLYSWAP_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+cmake -S . -B build-sanitize -G Ninja -DPLYSWAP_SANITIZE=ON -DPLYSWAP_BENCH=OFF -DPLYSWAP_WINDOW=OFF \
+    -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-sanitize --output-on-failure -j "$jobs"

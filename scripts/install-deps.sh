@@ -3,14 +3,15 @@
 set -euo pipefail
 # clang and its runtime libraries (libFuzzer, the sanitizers) build the fuzz
 # targets; time measures the peak memory of whole runs. The window needs
-# FreeGLUT, GLEW, Xlib and SDL2 (its message box) and Mesa to draw; its tests
+# FreeGLUT, GLEW, Xlib and SDL2 (its message box, which draws its text in the
+# X server's standard fonts) and Mesa to draw; its tests
 # run it under Xvfb, type with xdotool, take screenshots with ImageMagick,
 # look windows up with x11-utils and read the fonts the glyph table was made
 # from.
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev clang-format
           clang libclang-rt-14-dev time
           freeglut3-dev libglew-dev libx11-dev libsdl2-dev libgl1-mesa-dri
-          xvfb xauth xdotool imagemagick x11-utils console-setup-linux)
+          xvfb xauth xfonts-base xdotool imagemagick x11-utils console-setup-linux)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||

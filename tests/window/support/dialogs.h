@@ -1,0 +1,56 @@
+// The program's error dialogs: separate top-level windows (message boxes)
+// found by their title in the window tree, and answered from the keyboard or
+// by clicking their buttons.
+//
+// The message box lays its buttons out in one row, left to right in the
+// program's order (Yes, No). Return presses the default button (Yes); Tab
+// and Escape do nothing, and a close request only makes the program show the
+// box again, so any other button is pressed by a click.
+//
+// The box is shown by a process the program forks, and draws its text with
+// the X server's fonts: an Xvfb without the standard misc fonts (the
+// xfonts-base package) shows no box at all.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "window/support/command.h"
+#include "window/support/screen.h"
+#include "window/support/x_window.h"
+
+namespace plyswap::window_test {
+
+// The shown windows, at any depth of the tree, whose name contains `title`.
+// Names are taken as xwininfo prints them, which reads UTF-8 names
+// (_NET_WM_NAME) too.
+std::vector<XWindow> windows_titled(const std::string& display, const std::string& title);
+
+// Polls until exactly one shown window's name contains `title`, up to `within`.
+std::optional<XWindow> wait_for_dialog(const std::string& display, const std::string& title,
+                                       milliseconds within = milliseconds(10000));
+
+// Polls until no shown window's name contains `title`; whether that happened
+// within `within`.
+bool wait_for_no_dialog(const std::string& display, const std::string& title,
+                        milliseconds within = milliseconds(10000));
+
+// Focuses the box and presses Return: its default button (Yes).
+void press_return_in(const XWindow& box);
+
+// The centres of the box's buttons, left to right, found in a screenshot of
+// the box: the areas, at least 24 pixels wide, of the lowest band of rows
+// whose colour differs from the box's top left pixel. Throws
+// std::runtime_error when it finds none (the box not drawn yet); poll with
+// dialog_buttons_within.
+std::vector<Point> dialog_buttons(const XWindow& box);
+// dialog_buttons, retried until it finds `count` buttons or `within` passes;
+// throws std::runtime_error with what it last found then.
+std::vector<Point> dialog_buttons_within(const XWindow& box, std::size_t count,
+                                         milliseconds within = milliseconds(5000));
+
+// Clicks button `index` (0 = leftmost) of a box with `count` buttons.
+void click_dialog_button(const XWindow& box, std::size_t index, std::size_t count = 2);
+
+}  // namespace plyswap::window_test

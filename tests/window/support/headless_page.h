@@ -1,0 +1,25 @@
+// The page the headless program (the same program with a null window) leaves
+// for a script, to compare the window's screen with.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "window/support/command.h"
+
+namespace plyswap::window_test {
+
+struct HeadlessPage {
+    ExitStatus status;
+    // The rows it printed (trailing blanks cut), trailing empty rows dropped,
+    // as ScreenText::trimmed_rows gives them.
+    std::vector<std::string> rows;
+    std::string errors;  // its standard error: dialogs and failures
+};
+
+// Runs the headless program on `script` (its script language: text, key,
+// wait, close, ...); throws std::runtime_error if it has not ended within
+// `within`.
+HeadlessPage headless_page(const std::string& script, milliseconds within = milliseconds(60000));
+
+}  // namespace plyswap::window_test

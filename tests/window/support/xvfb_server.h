@@ -1,0 +1,40 @@
+// The X server the window tests run under: Xvfb on a free display number,
+// one per test process, shared by every test of that process.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "window/support/command.h"
+
+namespace plyswap::window_test {
+
+class XvfbServer {
+public:
+    // Starts `Xvfb :N -screen 0 1280x1024x24 -nolisten tcp` on the first free
+    // N from 90 up and waits until xdpyinfo reaches it. Throws
+    // std::runtime_error when no server answers within `ready_within`.
+    explicit XvfbServer(milliseconds ready_within = milliseconds(30000));
+    // Kills the server and waits for it.
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    // The display name children get as DISPLAY, such as ":90".
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// The server of this test process, started on the first call and killed when
+// the process ends. Throws as XvfbServer does.
+const XvfbServer& shared_xvfb();
+
+// A display name no X server answers on (no socket and no lock file), for
+// starting a program that cannot open its display.
+std::string unused_display();
+
+}  // namespace plyswap::window_test
