@@ -56,5 +56,27 @@ TEST_F(ErrorDialog, ReturnGoesOnToTheNextErrorAndNoEndsTheProgram) {
     EXPECT_EQ(program.wait_exit(10s), exited_with(0)) << program.output();
 }
 
+TEST_F(ErrorDialog, NoEndsTheProgramWithoutTheFinalWait) {
+    const plyswap::testing::TempFolder folder;
+    ProgramRun program(display());
+    const XWindow window = program.find_window();
+    ASSERT_TRUE(wait_for_cursor(window).found);
+    type_text(window, folder / "missing/in.ply");
+    press_keys(window, {"Return"});
+    type_text(window, folder / "out.ply");
+    press_keys(window, {"Return"});
+    const auto box = wait_for_dialog(display(), "Unhandled Error #76");
+    ASSERT_TRUE(box) << program.output();
+    // The console is still drawn and the program stands still under the box.
+    const ScreenWait under = wait_for_text(window, "out.ply");
+    EXPECT_TRUE(under.found) << under;
+    EXPECT_FALSE(under.screen.contains("Press any key")) << under;
+    // No key is pressed after the answer: a program that went on to "Press
+    // any key to continue" would wait there for one instead of ending.
+    click_dialog_button(*box, 1);
+    EXPECT_EQ(program.wait_exit(5s), exited_with(0)) << program.output();
+    EXPECT_TRUE(wait_for_no_dialog(display(), "Unhandled Error"));
+}
+
 }  // namespace
 }  // namespace plyswap::window_test

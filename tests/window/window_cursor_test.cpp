@@ -1,0 +1,72 @@
+// The cursor: it blinks while a prompt waits for a name and is not drawn
+// anywhere else.
+#include <gtest/gtest.h>
+
+#include "support/ply_fixture.h"
+#include "support/temp_folder.h"
+#include "window/support/keys.h"
+#include "window/support/program_run.h"
+#include "window/support/screen.h"
+#include "window/support/window_test.h"
+
+namespace plyswap::window_test {
+namespace {
+
+using namespace std::chrono_literals;
+using plyswap::testing::TempFolder;
+
+using WindowCursor = WindowTest;
+
+bool shows_cursor(const ScreenText& screen) {
+    return screen.cursor.has_value();
+}
+bool hides_cursor(const ScreenText& screen) {
+    return !screen.cursor.has_value();
+}
+
+TEST_F(WindowCursor, BlinksAtThePromptAndIsNotDrawnElsewhere) {
+    ProgramRun program(display());
+    const XWindow window = program.find_window();
+    // At the prompt it comes and goes, after "? " on the last row shown.
+    for (const auto& wanted : {shows_cursor, hides_cursor, shows_cursor, hides_cursor}) {
+        const ScreenWait seen = wait_for_screen(window, wanted, 3s);
+        ASSERT_TRUE(seen.found) << seen;
+        ASSERT_TRUE(seen.screen.contains("ENTER BINARY PLY")) << seen;
+    }
+    const ScreenWait on = wait_for_cursor(window);
+    ASSERT_TRUE(on.found) << on;
+    EXPECT_EQ(on.screen.trimmed(on.screen.cursor->row), "?");
+    EXPECT_EQ(on.screen.cursor->column, 2);
+
+    // Once the prompts are answered no cursor is drawn: watched at the final
+    // wait for well over one blink cycle (about half a second).
+    const TempFolder folder;
+    plyswap::testing::write_bytes(folder / "in.ply",
+                                  plyswap::testing::encode_ply(plyswap::testing::sample_mesh(),
+                                                               plyswap::testing::ByteOrder::big));
+    type_text(window, folder / "in.ply");
+    press_keys(window, {"Return"});
+    ASSERT_TRUE(wait_for_text(window, "Enter name of").found);
+    type_text(window, folder / "out.ply");
+    press_keys(window, {"Return"});
+    ASSERT_TRUE(wait_for_text(window, "Press any key to continue").found);
+    int screens = 0;
+    std::optional<ScreenText> with_cursor;
+    poll_until(
+        [&] {
+            const ScreenText screen = read_window(window);
+            ++screens;
+            if (screen.cursor) {
+                with_cursor = screen;
+            }
+            return with_cursor.has_value();
+        },
+        1500ms);
+    EXPECT_FALSE(with_cursor.has_value()) << *with_cursor;
+    EXPECT_GE(screens, 5);
+    press_keys(window, {"Return"});
+    EXPECT_EQ(program.wait_exit(10s), exited_with(0)) << program.output();
+}
+
+}  // namespace
+}  // namespace plyswap::window_test

@@ -1,0 +1,106 @@
+// The ways a run ends early or holds: the close box at the prompt and at the
+// final wait, Ctrl+Break, and Pause, which freezes the window's picture until
+// the next key and takes that key.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+
+#include "support/ply_fixture.h"
+#include "support/temp_folder.h"
+#include "window/support/keys.h"
+#include "window/support/program_run.h"
+#include "window/support/screen.h"
+#include "window/support/window_test.h"
+
+namespace plyswap::window_test {
+namespace {
+
+using namespace std::chrono_literals;
+using plyswap::testing::TempFolder;
+
+using WindowEndings = WindowTest;
+
+// Runs a small conversion up to "Press any key to continue".
+void convert_to_final_wait(const XWindow& window, const TempFolder& folder) {
+    plyswap::testing::write_bytes(
+        folder / "in.ply", plyswap::testing::encode_ply(plyswap::testing::sample_mesh(),
+                                                        plyswap::testing::ByteOrder::little));
+    ASSERT_TRUE(wait_for_cursor(window).found);
+    type_text(window, folder / "in.ply");
+    press_keys(window, {"Return"});
+    ASSERT_TRUE(wait_for_text(window, "Enter name of").found);
+    type_text(window, folder / "out.ply");
+    press_keys(window, {"Return"});
+    ASSERT_TRUE(wait_for_text(window, "Press any key to continue").found);
+}
+
+TEST_F(WindowEndings, CloseBoxEndsWithinASecondAtThePromptAndAtTheFinalWait) {
+    for (const bool at_final_wait : {false, true}) {
+        SCOPED_TRACE(at_final_wait ? "at the final wait" : "at the prompt");
+        const TempFolder folder;
+        ProgramRun program(display());
+        const XWindow window = program.find_window();
+        if (at_final_wait) {
+            convert_to_final_wait(window, folder);
+        } else {
+            ASSERT_TRUE(wait_for_cursor(window).found);
+        }
+        request_close(window);
+        EXPECT_EQ(program.wait_exit(1s), exited_with(0)) << program.output();
+    }
+}
+
+TEST_F(WindowEndings, CtrlBreakEndsTheRun) {
+    ProgramRun program(display());
+    const XWindow window = program.find_window();
+    ASSERT_TRUE(wait_for_cursor(window).found);
+    type_text(window, "abc");
+    press_keys(window, {"ctrl+Pause"});
+    EXPECT_EQ(program.wait_exit(1s), exited_with(0)) << program.output();
+}
+
+TEST_F(WindowEndings, PauseFreezesThePictureUntilTheNextKeyWhichItTakes) {
+    ProgramRun program(display());
+    const XWindow window = program.find_window();
+    ASSERT_TRUE(wait_for_cursor(window).found);
+    type_text(window, "ab");
+    ASSERT_TRUE(wait_for_text(window, "? ab").found);
+    press_keys(window, {"Pause"});
+    // Unpaused, the cursor changes about every quarter second; paused, the
+    // picture stays exactly as it is for well over a second. (The pause
+    // takes a moment to arrive, so the still span may start a little late.)
+    std::optional<ScreenText> still;
+    auto still_since = std::chrono::steady_clock::now();
+    int screens = 0;
+    const bool held = poll_until(
+        [&] {
+            const ScreenText screen = read_window(window);
+            ++screens;
+            if (!still || screen.rows != still->rows || screen.cursor != still->cursor) {
+                still = screen;
+                still_since = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - still_since >= 1500ms;
+        },
+        4s);
+    EXPECT_TRUE(held) << "the picture kept changing; last:\n" << *still;
+    EXPECT_GE(screens, 5);
+
+    // The next key ends the pause and types nothing; the one after it types.
+    press_keys(window, {"x"});
+    type_text(window, "c");
+    const ScreenWait typed = wait_for_screen(window, [](const ScreenText& screen) {
+        const auto rows = screen.trimmed_rows();
+        return rows.back() == "? abc";
+    });
+    EXPECT_TRUE(typed.found) << typed;
+    // The picture moves again: the cursor blinks.
+    EXPECT_TRUE(wait_for_screen(window, [](const ScreenText& s) { return !s.cursor; }).found);
+    EXPECT_TRUE(wait_for_cursor(window).found);
+    request_close(window);
+    EXPECT_EQ(program.wait_exit(10s), exited_with(0)) << program.output();
+}
+
+}  // namespace
+}  // namespace plyswap::window_test
