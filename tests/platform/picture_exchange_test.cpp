@@ -35,7 +35,8 @@ TEST(PictureExchangeTest, ReaderTakesTheNewestAndKeepsItUntilANewerOne) {
 
 TEST(PictureExchangeTest, TwoThreadsNeverSeeAHalfDrawnPicture) {
     PictureExchange exchange;
-    constexpr int pictures = 300;
+    // Each picture is filled with its number, so no more than 255 of them.
+    constexpr int pictures = 255;
     std::atomic<bool> done{false};
     std::thread writer([&] {
         for (int n = 1; n <= pictures; ++n) {
@@ -47,7 +48,7 @@ TEST(PictureExchangeTest, TwoThreadsNeverSeeAHalfDrawnPicture) {
     int last = 0;
     bool whole = true;
     bool in_order = true;
-    while (!done.load() || last != pictures % 256) {
+    while (!done.load() || last != pictures) {
         const Picture* shown = exchange.newest();
         if (shown == nullptr) {
             continue;
@@ -55,7 +56,7 @@ TEST(PictureExchangeTest, TwoThreadsNeverSeeAHalfDrawnPicture) {
         const std::uint8_t value = shown->rgba.front();
         whole = whole && std::all_of(shown->rgba.begin(), shown->rgba.end(),
                                      [value](std::uint8_t v) { return v == value; });
-        in_order = in_order && (value >= last || last - value > 128);  // wraps at 256
+        in_order = in_order && value >= last;
         last = value;
     }
     writer.join();
