@@ -1,0 +1,87 @@
+// The message box on its own: the answers it gives for the buttons pressed,
+// and 0 when it cannot be shown at all.
+#include "platform/gui/sdl_message_box.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <future>
+#include <optional>
+#include <string>
+
+#include "window/support/dialogs.h"
+#include "window/support/window_test.h"
+#include "window/support/xvfb_server.h"
+
+namespace plyswap::window_test {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::BoxAnswer;
+using platform::BoxButtons;
+
+// Sets DISPLAY for the boxes this process shows, as long as it lives.
+class DisplayFor {
+public:
+    explicit DisplayFor(const std::string& display) {
+        if (const char* was = std::getenv("DISPLAY")) {
+            was_ = was;
+        }
+        setenv("DISPLAY", display.c_str(), 1);
+    }
+    ~DisplayFor() {
+        if (was_) {
+            setenv("DISPLAY", was_->c_str(), 1);
+        } else {
+            unsetenv("DISPLAY");
+        }
+    }
+
+private:
+    std::optional<std::string> was_;
+};
+
+using MessageBoxOnScreen = WindowTest;
+
+TEST_F(MessageBoxOnScreen, ButtonsGiveTheirAnswers) {
+    const DisplayFor shown_on(display());
+    struct Case {
+        const char* caption;
+        BoxButtons buttons;
+        int click;  // the button clicked, or -1 for Return
+        BoxAnswer want;
+    };
+    const Case cases[] = {
+        {"Alert", BoxButtons::ok, -1, BoxAnswer::ok},
+        {"Question one", BoxButtons::yes_no, -1, BoxAnswer::yes},
+        {"Question two", BoxButtons::yes_no, 0, BoxAnswer::yes},
+        {"Question three", BoxButtons::yes_no, 1, BoxAnswer::no},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        platform::gui::SdlMessageBox box;
+        auto answer = std::async(std::launch::async, [&] {
+            return box.show(c.caption, "Line:95\nPath not found\nContinue?", c.buttons);
+        });
+        const auto window = wait_for_dialog(display(), c.caption);
+        ASSERT_TRUE(window);
+        if (c.click < 0) {
+            press_return_in(*window);
+        } else {
+            click_dialog_button(*window, static_cast<std::size_t>(c.click), 2);
+        }
+        ASSERT_EQ(answer.wait_for(10s), std::future_status::ready);
+        EXPECT_EQ(answer.get(), c.want);
+    }
+}
+
+TEST(MessageBoxWithoutDisplay, AnswersZero) {
+    const DisplayFor nowhere(unused_display());
+    platform::gui::SdlMessageBox box;
+    EXPECT_EQ(
+        box.show("Unhandled Error #53", "Line:95\nFile not found\nContinue?", BoxButtons::yes_no),
+        BoxAnswer::failed);
+}
+
+}  // namespace
+}  // namespace plyswap::window_test
