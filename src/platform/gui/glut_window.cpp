@@ -68,6 +68,7 @@ void GlutWindow::open(Handlers handlers) {
     glutDisplayFunc(on_display);
     glutTimerFunc(first_repaint_ms, on_timer, 0);
     glutKeyboardFunc(on_character);
+    glutKeyboardUpFunc(on_character_up);
     glutSpecialFunc(on_special);
     glutSpecialUpFunc(on_special_up);
     glutMouseFunc(on_mouse);
@@ -104,6 +105,11 @@ void GlutWindow::on_reshape(int width, int height) {
 
 void GlutWindow::on_character(unsigned char code, int, int) {
     the_window->deliver(KeyEvent::character(code).with(present_modifiers()));
+}
+
+void GlutWindow::on_character_up(unsigned char, int, int) {
+    // A key-up only brings the modifier state up to date.
+    the_window->deliver(KeyEvent::up(SpecialKey::other).with(present_modifiers()));
 }
 
 void GlutWindow::on_special(int key, int, int) {

@@ -44,6 +44,7 @@ private:
     static void on_timer(int);
     static void on_reshape(int width, int height);
     static void on_character(unsigned char code, int, int);
+    static void on_character_up(unsigned char code, int, int);
     static void on_special(int key, int, int);
     static void on_special_up(int key, int, int);
     static void on_mouse(int, int, int, int) {}
