@@ -11,6 +11,7 @@
 #include "window/support/headless_page.h"
 #include "window/support/keys.h"
 #include "window/support/program_run.h"
+#include "window/support/prompts.h"
 #include "window/support/screen.h"
 #include "window/support/window_test.h"
 
@@ -26,16 +27,6 @@ using plyswap::testing::TempFolder;
 using plyswap::testing::write_bytes;
 
 constexpr const char* press_any_key = "Press any key to continue";
-
-// Types both names, each followed by Enter.
-void type_names(const XWindow& window, const std::string& input, const std::string& output) {
-    ASSERT_TRUE(wait_for_cursor(window).found);
-    type_text(window, input);
-    press_keys(window, {"Return"});
-    ASSERT_TRUE(wait_for_cursor(window).found);  // the second prompt
-    type_text(window, output);
-    press_keys(window, {"Return"});
-}
 
 struct Direction {
     const char* name;
@@ -66,7 +57,7 @@ TEST_P(WindowConversion, ConvertsAndEndsAfterOneMoreKey) {
 
     ProgramRun program(display());
     const XWindow window = program.find_window();
-    type_names(window, input, output);
+    ASSERT_NO_FATAL_FAILURE(answer_prompts(window, input, output));
     const ScreenWait seen = wait_for_screen(
         window, [&](const ScreenText& screen) { return screen.trimmed_rows() == expected.rows; });
     ASSERT_TRUE(seen.found) << seen << "expected rows:\n"
@@ -98,7 +89,7 @@ TEST_F(ProgramFolder, RelativeNamesAreTakenInTheProgramsFolder) {
 
     ProgramRun program(display(), elsewhere.path(), program_file);
     const XWindow window = program.find_window();
-    type_names(window, "in.ply", "out.ply");
+    ASSERT_NO_FATAL_FAILURE(answer_prompts(window, "in.ply", "out.ply"));
     ASSERT_TRUE(wait_for_text(window, press_any_key).found);
     EXPECT_TRUE(read_bytes(home / "out.ply") == encode_ply(mesh, ByteOrder::little));
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));

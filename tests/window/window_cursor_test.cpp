@@ -2,10 +2,10 @@
 // anywhere else.
 #include <gtest/gtest.h>
 
-#include "support/ply_fixture.h"
 #include "support/temp_folder.h"
 #include "window/support/keys.h"
 #include "window/support/program_run.h"
+#include "window/support/prompts.h"
 #include "window/support/screen.h"
 #include "window/support/window_test.h"
 
@@ -41,15 +41,7 @@ TEST_F(WindowCursor, BlinksAtThePromptAndIsNotDrawnElsewhere) {
     // Once the prompts are answered no cursor is drawn: watched at the final
     // wait for well over one blink cycle (about half a second).
     const TempFolder folder;
-    plyswap::testing::write_bytes(folder / "in.ply",
-                                  plyswap::testing::encode_ply(plyswap::testing::sample_mesh(),
-                                                               plyswap::testing::ByteOrder::big));
-    type_text(window, folder / "in.ply");
-    press_keys(window, {"Return"});
-    ASSERT_TRUE(wait_for_text(window, "Enter name of").found);
-    type_text(window, folder / "out.ply");
-    press_keys(window, {"Return"});
-    ASSERT_TRUE(wait_for_text(window, "Press any key to continue").found);
+    ASSERT_NO_FATAL_FAILURE(convert_to_final_wait(window, folder.path()));
     int screens = 0;
     std::optional<ScreenText> with_cursor;
     poll_until(

@@ -6,10 +6,10 @@
 #include <chrono>
 #include <optional>
 
-#include "support/ply_fixture.h"
 #include "support/temp_folder.h"
 #include "window/support/keys.h"
 #include "window/support/program_run.h"
+#include "window/support/prompts.h"
 #include "window/support/screen.h"
 #include "window/support/window_test.h"
 
@@ -21,20 +21,6 @@ using plyswap::testing::TempFolder;
 
 using WindowEndings = WindowTest;
 
-// Runs a small conversion up to "Press any key to continue".
-void convert_to_final_wait(const XWindow& window, const TempFolder& folder) {
-    plyswap::testing::write_bytes(
-        folder / "in.ply", plyswap::testing::encode_ply(plyswap::testing::sample_mesh(),
-                                                        plyswap::testing::ByteOrder::little));
-    ASSERT_TRUE(wait_for_cursor(window).found);
-    type_text(window, folder / "in.ply");
-    press_keys(window, {"Return"});
-    ASSERT_TRUE(wait_for_text(window, "Enter name of").found);
-    type_text(window, folder / "out.ply");
-    press_keys(window, {"Return"});
-    ASSERT_TRUE(wait_for_text(window, "Press any key to continue").found);
-}
-
 TEST_F(WindowEndings, CloseBoxEndsWithinASecondAtThePromptAndAtTheFinalWait) {
     for (const bool at_final_wait : {false, true}) {
         SCOPED_TRACE(at_final_wait ? "at the final wait" : "at the prompt");
@@ -42,7 +28,7 @@ TEST_F(WindowEndings, CloseBoxEndsWithinASecondAtThePromptAndAtTheFinalWait) {
         ProgramRun program(display());
         const XWindow window = program.find_window();
         if (at_final_wait) {
-            convert_to_final_wait(window, folder);
+            ASSERT_NO_FATAL_FAILURE(convert_to_final_wait(window, folder.path()));
         } else {
             ASSERT_TRUE(wait_for_cursor(window).found);
         }
