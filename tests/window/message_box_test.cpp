@@ -4,12 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <future>
-#include <optional>
-#include <string>
 
 #include "window/support/dialogs.h"
+#include "window/support/display_env.h"
 #include "window/support/window_test.h"
 #include "window/support/xvfb_server.h"
 
@@ -19,27 +17,6 @@ namespace {
 using namespace std::chrono_literals;
 using platform::BoxAnswer;
 using platform::BoxButtons;
-
-// Sets DISPLAY for the boxes this process shows, as long as it lives.
-class DisplayFor {
-public:
-    explicit DisplayFor(const std::string& display) {
-        if (const char* was = std::getenv("DISPLAY")) {
-            was_ = was;
-        }
-        setenv("DISPLAY", display.c_str(), 1);
-    }
-    ~DisplayFor() {
-        if (was_) {
-            setenv("DISPLAY", was_->c_str(), 1);
-        } else {
-            unsetenv("DISPLAY");
-        }
-    }
-
-private:
-    std::optional<std::string> was_;
-};
 
 using MessageBoxOnScreen = WindowTest;
 

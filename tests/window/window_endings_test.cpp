@@ -1,12 +1,17 @@
 // The ways a run ends early or holds: the close box at the prompt and at the
-// final wait, Ctrl+Break, and Pause, which freezes the window's picture until
-// the next key and takes that key.
+// final wait, Ctrl+Break, and Pause (the key, or Num Lock switched on with
+// Ctrl held), which freezes the window's picture until the next key and
+// takes that key.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "platform/gui/x11_keys.h"
 #include "support/temp_folder.h"
+#include "window/support/display_env.h"
 #include "window/support/keys.h"
 #include "window/support/program_run.h"
 #include "window/support/prompts.h"
@@ -17,6 +22,7 @@ namespace plyswap::window_test {
 namespace {
 
 using namespace std::chrono_literals;
+using platform::LockStates;
 using plyswap::testing::TempFolder;
 
 using WindowEndings = WindowTest;
@@ -46,16 +52,10 @@ TEST_F(WindowEndings, CtrlBreakEndsTheRun) {
     EXPECT_EQ(program.wait_exit(1s), exited_with(0)) << program.output();
 }
 
-TEST_F(WindowEndings, PauseFreezesThePictureUntilTheNextKeyWhichItTakes) {
-    ProgramRun program(display());
-    const XWindow window = program.find_window();
-    ASSERT_TRUE(wait_for_cursor(window).found);
-    type_text(window, "ab");
-    ASSERT_TRUE(wait_for_text(window, "? ab").found);
-    press_keys(window, {"Pause"});
-    // Unpaused, the cursor changes about every quarter second; paused, the
-    // picture stays exactly as it is for well over a second. (The pause
-    // takes a moment to arrive, so the still span may start a little late.)
+// Unpaused, the cursor at the prompt changes about every quarter second;
+// paused, the picture stays exactly as it is for well over a second. The
+// pause takes a moment to arrive, so the still span may start a little late.
+void expect_picture_held(const XWindow& window) {
     std::optional<ScreenText> still;
     auto still_since = std::chrono::steady_clock::now();
     int screens = 0;
@@ -72,6 +72,40 @@ TEST_F(WindowEndings, PauseFreezesThePictureUntilTheNextKeyWhichItTakes) {
         4s);
     EXPECT_TRUE(held) << "the picture kept changing; last:\n" << *still;
     EXPECT_GE(screens, 5);
+}
+
+// The keyboard's lock lights as the program's own X11 layer reads them.
+LockStates lights(const std::string& display) {
+    const DisplayFor here(display);
+    platform::gui::X11Keys keys;
+    return keys.lock_states();
+}
+
+void xdotool(const std::string& display, const std::vector<std::string>& arguments) {
+    std::vector<std::string> command{"xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    checked_output(command, display);
+}
+
+struct PauseWay {
+    const char* name;
+    // Holds the program; returns once the picture has been seen held.
+    void (*pause)(const XWindow& window);
+};
+
+void PrintTo(const PauseWay& way, std::ostream* out) {
+    *out << way.name;
+}
+
+class PausedWindow : public WindowTest, public ::testing::WithParamInterface<PauseWay> {};
+
+TEST_P(PausedWindow, FreezesThePictureUntilTheNextKeyWhichItTakes) {
+    ProgramRun program(display());
+    const XWindow window = program.find_window();
+    ASSERT_TRUE(wait_for_cursor(window).found);
+    type_text(window, "ab");
+    ASSERT_TRUE(wait_for_text(window, "? ab").found);
+    GetParam().pause(window);
 
     // The next key ends the pause and types nothing; the one after it types.
     press_keys(window, {"x"});
@@ -87,6 +121,29 @@ TEST_F(WindowEndings, PauseFreezesThePictureUntilTheNextKeyWhichItTakes) {
     request_close(window);
     EXPECT_EQ(program.wait_exit(10s), exited_with(0)) << program.output();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, PausedWindow,
+    ::testing::Values(PauseWay{"PauseKey",
+                               [](const XWindow& window) {
+                                   press_keys(window, {"Pause"});
+                                   expect_picture_held(window);
+                               }},
+                      // Num Lock switching on while Ctrl is held: the program sees it in
+                      // the lights, so Ctrl stays down until the pause shows.
+                      PauseWay{"CtrlNumLock", [](const XWindow& window) {
+                                   if (lights(window.display).num_lock) {
+                                       press_keys(window, {"Num_Lock"});
+                                   }
+                                   ASSERT_TRUE(poll_until(
+                                       [&] { return !lights(window.display).num_lock; }, 5s));
+                                   focus(window);
+                                   xdotool(window.display, {"keydown", "ctrl"});
+                                   xdotool(window.display, {"key", "Num_Lock"});
+                                   expect_picture_held(window);
+                                   xdotool(window.display, {"keyup", "ctrl"});
+                                   EXPECT_TRUE(lights(window.display).num_lock);
+                               }}));
 
 }  // namespace
 }  // namespace plyswap::window_test
