@@ -40,7 +40,8 @@ TEST_F(MessageBoxOnScreen, ButtonsGiveTheirAnswers) {
         auto answer = std::async(std::launch::async, [&] {
             return box.show(c.caption, "Line:95\nPath not found\nContinue?", c.buttons);
         });
-        const auto window = wait_for_dialog(display(), c.caption);
+        // An unanswered box would hold the test at its end: allow it time to show.
+        const auto window = wait_for_dialog(display(), c.caption, 30s);
         ASSERT_TRUE(window);
         if (c.click < 0) {
             press_return_in(*window);
