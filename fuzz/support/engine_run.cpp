@@ -37,21 +37,14 @@ EngineOutcome run_engine(std::span<const std::uint8_t> input, RunExtent extent,
         const testing::Bytes output = engine.output();
         outcome.output.assign(output.begin(), output.end());
     }
-    for (const auto& box : engine.test.box.shown()) {
-        outcome.dialogs.push_back(box.caption + "|" + box.text);
-    }
+    outcome.dialogs = engine.dialogs();
     outcome.read_pos = state.read_pos;
     outcome.write_pos = state.write_pos;
     outcome.line_no = state.line_no;
     outcome.vertex_count = state.vertex_count;
     outcome.face_count = state.face_count;
     outcome.input_ended_early = state.input_ended_early;
-    outcome.cells = {state.cell_1.byte(),
-                     state.cell_2.byte(),
-                     state.cell_3.byte(),
-                     state.cell_4.byte(),
-                     static_cast<int>(state.index_count),
-                     static_cast<int>(state.byte_code)};
+    outcome.cells = engine.cells();
     return outcome;
 }
 

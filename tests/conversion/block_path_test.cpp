@@ -60,18 +60,10 @@ Outcome convert(const ConversionCase& run, bool blocks) {
     }
     outcome.output = engine.output();
     outcome.input_after = engine.fs.file("in.ply");
-    for (const auto& box : engine.test.box.shown()) {
-        outcome.dialogs.push_back(box.caption + "|" + box.text);
-    }
-    const auto& state = engine.state;
-    outcome.read_pos = state.read_pos;
-    outcome.write_pos = state.write_pos;
-    outcome.cells = {state.cell_1.byte(),
-                     state.cell_2.byte(),
-                     state.cell_3.byte(),
-                     state.cell_4.byte(),
-                     static_cast<int>(state.index_count),
-                     static_cast<int>(state.byte_code)};
+    outcome.dialogs = engine.dialogs();
+    outcome.read_pos = engine.state.read_pos;
+    outcome.write_pos = engine.state.write_pos;
+    outcome.cells = engine.cells();
     return outcome;
 }
 

@@ -35,6 +35,26 @@ struct EngineHarness {
     }
 
     Bytes output(const std::string& name = "out.ply") const { return fs.file(name); }
+
+    // Every dialog shown so far, as "caption|text".
+    std::vector<std::string> dialogs() const {
+        std::vector<std::string> shown;
+        for (const auto& box : test.box.shown()) {
+            shown.push_back(box.caption + "|" + box.text);
+        }
+        return shown;
+    }
+
+    // The byte cells the conversion left, then the index count and the byte
+    // code: where a run stood when it stopped.
+    std::vector<int> cells() const {
+        return {state.cell_1.byte(),
+                state.cell_2.byte(),
+                state.cell_3.byte(),
+                state.cell_4.byte(),
+                static_cast<int>(state.index_count),
+                static_cast<int>(state.byte_code)};
+    }
 };
 
 inline std::vector<std::string> rows_of(const conversion::ConversionReport& report) {
