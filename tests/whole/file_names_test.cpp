@@ -12,7 +12,7 @@
 #include "support/ply_fixture.h"
 #include "support/temp_folder.h"
 #include "support/unprivileged.h"
-#include "whole/headless_run.h"
+#include "support/headless_run.h"
 #include "whole/page_rows.h"
 
 namespace plyswap::testing {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "support/temp_folder.h"
-#include "whole/headless_run.h"
+#include "support/headless_run.h"
 #include "whole/page_rows.h"
 
 namespace plyswap::testing {

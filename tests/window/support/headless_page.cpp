@@ -1,21 +1,14 @@
 #include "window/support/headless_page.h"
 
-#include <sstream>
-#include <stdexcept>
+#include "support/headless_run.h"
 
 namespace plyswap::window_test {
 
-HeadlessPage headless_page(const std::string& script, milliseconds within) {
-    const std::vector<std::string> command = {PLYSWAP_HEADLESS};
-    CommandResult run = run_command(command, "", within, script);
-    if (run.timed_out) {
-        throw std::runtime_error(run.describe(command));
-    }
-    HeadlessPage page{run.status, {}, std::move(run.err)};
-    std::istringstream lines(run.out);
-    for (std::string line; std::getline(lines, line);) {
-        page.rows.push_back(line);
-    }
+HeadlessPage headless_page(const std::string& script) {
+    plyswap::testing::HeadlessResult run = plyswap::testing::run_headless(script);
+    // A run that did not exit (killed by a signal) reports -1.
+    HeadlessPage page{run.status >= 0 ? exited_with(run.status) : ExitStatus{}, std::move(run.page),
+                      std::move(run.errors)};
     while (!page.rows.empty() && page.rows.back().empty()) {
         page.rows.pop_back();
     }

@@ -18,8 +18,7 @@ struct HeadlessPage {
 };
 
 // Runs the headless program on `script` (its script language: text, key,
-// wait, close, ...); throws std::runtime_error if it has not ended within
-// `within`.
-HeadlessPage headless_page(const std::string& script, milliseconds within = milliseconds(60000));
+// wait, close, ...).
+HeadlessPage headless_page(const std::string& script);
 
 }  // namespace plyswap::window_test

@@ -1,4 +1,4 @@
-#include "whole/headless_run.h"
+#include "support/headless_run.h"
 
 #include <sys/wait.h>
 
