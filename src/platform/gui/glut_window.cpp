@@ -91,9 +91,11 @@ void GlutWindow::on_display() {
 }
 
 void GlutWindow::on_timer(int) {
-    // The repaint request: a pause, then the next request 12 ms later.
+    // The repaint request: a pause, then the next request 12 ms later. The
+    // lock lights are read here, once a tick, for the display thread.
     std::this_thread::sleep_for(std::chrono::milliseconds(repaint_pause_ms));
     the_window->poll_own_keys();
+    the_window->keys_.read_lock_states();
     glutPostRedisplay();
     glutTimerFunc(repaint_interval_ms, on_timer, 0);
 }

@@ -57,10 +57,9 @@ void X11Keys::watch(unsigned long window) {
     if (display_ == nullptr) {
         return;
     }
-    window_ = window;
     // Key events go to every connection that asks for them, so this one sees
     // them next to the window library's own.
-    XSelectInput(display_, window_, KeyPressMask | KeyReleaseMask);
+    XSelectInput(display_, window, KeyPressMask | KeyReleaseMask);
     XFlush(display_);
 }
 
@@ -85,10 +84,12 @@ void X11Keys::poll(const std::function<void(const KeyEvent&)>& deliver) {
             scroll_pressed_state_ = !scroll_pressed_state_;
         }
     }
-    read_lock_states();
 }
 
 void X11Keys::read_lock_states() {
+    if (display_ == nullptr) {
+        return;
+    }
     unsigned state = 0;
     if (XkbGetIndicatorState(display_, XkbUseCoreKbd, &state) != Success) {
         return;

@@ -30,15 +30,14 @@ public:
 
     // Starts watching the key presses on this window.
     void watch(unsigned long window);
-    // Takes the key events that arrived and reads the lock states again;
-    // Pause and Ctrl+Break become special key events for `deliver`.
+    // Takes the key events that arrived; Pause and Ctrl+Break become
+    // special key events for `deliver`.
     void poll(const std::function<void(const KeyEvent&)>& deliver);
-
-private:
+    // Reads the lock lights again for lock_states.
     void read_lock_states();
 
+private:
     _XDisplay* display_ = nullptr;
-    unsigned long window_ = 0;
     Modifiers start_modifiers_;
     int caps_index_ = -1;
     int num_index_ = -1;
