@@ -51,7 +51,8 @@ bool Renderer::render_pass(const ConsoleState& page) {
     ++counter_;
     const Cell cursor{page.cursor_row, page.cursor_column};
     const bool first = !last_.has_value();
-    if (!first && page.page == last_->page && cursor == last_cursor_ && blink == last_blink_) {
+    const Cell last_cursor = first ? cursor : Cell{last_->cursor_row, last_->cursor_column};
+    if (!first && page.page == last_->page && cursor == last_cursor && blink == last_blink_) {
         return false;
     }
     const bool cursor_drawn = page.cursor_shown && blink;
@@ -62,14 +63,13 @@ bool Renderer::render_pass(const ConsoleState& page) {
             const std::size_t at = cell_offset(row, column);
             const bool changed = first || page.page[at] != last_->page[at] ||
                                  page.page[at + 1] != last_->page[at + 1];
-            if (changed || cell == cursor || cell == last_cursor_) {
+            if (changed || cell == cursor || cell == last_cursor) {
                 draw_cell(page, cell, cursor_drawn && cell == cursor);
                 ++cells_drawn_;
             }
         }
     }
     last_ = page;
-    last_cursor_ = cursor;
     last_blink_ = blink;
     return true;
 }

@@ -41,8 +41,7 @@ private:
 
     const GlyphTable& glyphs_;
     platform::Picture picture_;
-    std::optional<ConsoleState> last_;  // the page of the last picture
-    Cell last_cursor_;
+    std::optional<ConsoleState> last_;  // the page and cursor of the last picture
     bool last_blink_ = false;
     unsigned long counter_ = 0;
     int cells_drawn_ = 0;
