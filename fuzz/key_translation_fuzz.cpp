@@ -58,7 +58,8 @@ bool same_entry(const KeyEntry& a, const KeyEntry& b) {
     return a.character == b.character && a.scan == b.scan;
 }
 
-// F1 to F12, the arrows, Home, End, Page Up, Page Down, Insert and Delete.
+// The keys that give an extended entry: the function keys and the
+// navigation and editing block.
 bool extended_key(SpecialKey key) {
     return key <= SpecialKey::delete_key;
 }

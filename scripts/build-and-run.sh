@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DPLYSWAP_TESTS=OFF -DPLYSWAP_BENCH=OFF >/dev/null
+scripts/configure-build.sh
 cmake --build build --target plyswap plyswap-headless
 if [ -z "${DISPLAY:-}" ]; then
     cat >&2 <<'TEXT'

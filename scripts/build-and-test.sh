@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
-# Builds everything into build/ and runs every test; then builds the tests
-# again with AddressSanitizer and UndefinedBehaviorSanitizer into
-# build-sanitize/ and runs them there too; then runs each fuzz target for a
-# short while (fuzz/run.sh, about a minute in all).
+# Builds everything into build/ and runs every test: unit tests, whole runs
+# of the headless program, the real window under Xvfb. Then builds the unit
+# tests and whole runs again with AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-sanitize/ and runs them there too;
+# then runs each fuzz target for a short while (fuzz/run.sh, about a minute
+# in all). A group of tests missing from a build fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja
+scripts/configure-build.sh
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+scripts/run-tests.sh build unit whole window
 
-cmake -S . -B build-sanitize -G Ninja -DPLYSWAP_SANITIZE=ON -DPLYSWAP_BENCH=OFF -DPLYSWAP_WINDOW=OFF \
-    -DCMAKE_BUILD_TYPE=Debug
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLYSWAP_SANITIZE=ON \
+    -DPLYSWAP_TESTS=ON -DPLYSWAP_BENCH=OFF -DPLYSWAP_WINDOW=OFF -DPLYSWAP_FUZZ=OFF >/dev/null
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+    scripts/run-tests.sh build-sanitize unit whole
 
 bash fuzz/run.sh 12

@@ -1,7 +1,6 @@
-// The console's font: the 256 glyphs of the VGA 8x16 code page 437 shapes,
-// one byte per pixel (0 = background, 255 = foreground). Glyph n begins at
-// byte n * 128, its row r (0 at the top) at n * 128 + r * 8, its pixel x (0 at
-// the left) at n * 128 + r * 8 + x.
+// The console's font: the 256 glyphs of the VGA 8x16 code page 437 shapes.
+// Each glyph takes 128 bytes, 16 rows of 8 pixels from the top left, and
+// each pixel is one byte: 255 where the glyph is drawn, 0 elsewhere.
 #pragma once
 
 #include <array>

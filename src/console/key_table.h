@@ -1,8 +1,8 @@
 // The key table: for each character code with a key (8, 9, 13, 27 and 32 to
 // 126) and each extended key, the key's scan code and what it gives with no
-// modifier, Shift, Ctrl and Alt, after the PC keyboard's code pairs. A value
-// is 0 (nothing), a character code (below 256), or a scan code in the high
-// byte (an extended key).
+// modifier, Shift, Ctrl and Alt, after the PC keyboard's code pairs. Each
+// value holds either zero (the combination types nothing), a character in
+// its low byte, or an extended key's scan code in its high byte.
 #pragma once
 
 #include <cstdint>

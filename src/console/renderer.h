@@ -1,8 +1,8 @@
 // Renders the text page into the console picture, one render pass at a time,
-// on the display thread. A pass makes a new picture only when a cell, the
-// cursor position or the blink phase changed since the last one; the new
-// picture starts as the previous one and only the changed cells and the old
-// and new cursor cells are drawn again.
+// on the display thread. A pass draws nothing unless the cells, where the
+// cursor stands or its blink phase differ from what the last picture shows;
+// then it starts from that picture and redraws only the cells that differ
+// and the cells the cursor left and reached.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-// The run-control flags through which the program thread, the window thread
-// and the display thread agree on pausing and ending. Each is one atomic word
-// written whole by one side and polled by the others.
+// The shared flags by which the three threads coordinate a pause, a stop and
+// the end of the run. Each is one atomic word: one side stores it whole, the
+// others poll it.
 #pragma once
 
 #include <atomic>
@@ -9,7 +9,7 @@
 namespace plyswap::files {
 
 struct RunControl {
-    // Code of the error waiting to be shown; 0 when none.
+    // The error code the next statement check will report, or 0.
     std::atomic<std::uint32_t> pending_error{0};
     // Nonzero when the statement check has something to do.
     std::atomic<std::uint32_t> event_flag{0};
