@@ -73,6 +73,7 @@ void Program::end_program() {
         if (!read_key(buffer_, runtime_).empty()) {
             break;
         }
+        final_wait_looks_.fetch_add(1);
     }
     runtime_.flags().end_request.store(true);
     runtime_.halt_program_thread();

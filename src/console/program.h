@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 
@@ -46,6 +47,10 @@ public:
     // to continue" on row 25, waits for a key and ends the program.
     [[noreturn]] void end_program();
 
+    // How often the final wait has found the keyboard buffer empty: once it
+    // has done so twice after a key was given, that key will not end it.
+    std::uint64_t final_wait_looks() const { return final_wait_looks_.load(); }
+
     files::Runtime& runtime() { return runtime_; }
     Console& console() { return console_; }
     const Console& console() const { return console_; }
@@ -71,6 +76,7 @@ private:
     // both change the keyboard's modifier and lock states.
     std::mutex keyboard_lock_;
     std::atomic<bool> close_request_{false};
+    std::atomic<std::uint64_t> final_wait_looks_{0};
 };
 
 }  // namespace plyswap::console

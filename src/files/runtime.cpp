@@ -34,8 +34,10 @@ void Runtime::check_statement(std::uint32_t line) {
         if (flags_.stop_request.load()) {
             halt_program_thread();
         }
+        held_by_pause_.store(true);
         clock_.sleep_ms(suspended_poll_ms);
     }
+    held_by_pause_.store(false);
     if (error_pending()) {
         flags_.error_line.store(line);
         run_error_dialog();

@@ -5,6 +5,7 @@
 // while paused and halts it once a stop is requested.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "files/error_reporter.h"
@@ -30,6 +31,8 @@ public:
     void raise_error(std::int32_t code) override;
 
     bool error_pending() const { return flags_.pending_error.load() != 0; }
+    // Whether a pause holds the program at a statement check right now.
+    bool held_by_pause() const { return held_by_pause_.load(); }
 
     // The check that follows a statement with its fixed line number: holds
     // while suspended, halts on a stop request, shows a pending error.
@@ -51,6 +54,7 @@ private:
     void run_error_dialog();
 
     RunControl flags_;
+    std::atomic<bool> held_by_pause_{false};
     platform::MessageBox& box_;
     platform::Clock& clock_;
     platform::ProcessControl& process_;

@@ -3,9 +3,9 @@
 // does not take.
 #include <gtest/gtest.h>
 
+#include "support/headless_run.h"
 #include "support/ply_fixture.h"
 #include "support/temp_folder.h"
-#include "support/headless_run.h"
 #include "whole/page_rows.h"
 
 namespace plyswap::testing {
@@ -84,11 +84,17 @@ TEST(ProgramEndRuns, FinalWaitTakesNeitherAltEnterNorPause) {
     const std::string in = folder / "in.ply";
     write_bytes(in, encode_ply(sample_mesh(2, 1), ByteOrder::big));
     // Alt+Enter, Pause and the key that ends the pause are all taken before
-    // the final wait sees them: the program still waits when the script ends.
-    const auto run = run_headless(type_line(in) + type_line(folder / "out.ply") +
-                                  "wait Press any key\nkey alt+enter\npause\nkey x\n");
-    EXPECT_EQ(run.status, 124);
+    // the final wait sees them: the wait finds the buffer empty after them
+    // and goes on (the runner then ends the run with status 3).
+    const auto run =
+        run_headless(type_line(in) + type_line(folder / "out.ply") +
+                     "wait Press any key\nkey alt+enter\npause\nkey x\nexpect final-wait\n");
+    EXPECT_EQ(run.status, 3) << run.errors;
     EXPECT_EQ(run.page.back(), press_any_key);
+    // A key that does reach the buffer ends the wait.
+    const auto ended = run_headless(type_line(in) + type_line(folder / "out.ply") +
+                                    "wait Press any key\nkey x\nexpect final-wait\n");
+    EXPECT_EQ(ended.status, 0) << ended.errors;
 }
 
 TEST(ProgramEndRuns, PauseDuringTheConversionIsConsumedWithItsKey) {
@@ -96,9 +102,13 @@ TEST(ProgramEndRuns, PauseDuringTheConversionIsConsumedWithItsKey) {
     const Mesh mesh = sample_mesh(3000, 1000);
     const std::string in = folder / "in.ply";
     write_bytes(in, encode_ply(mesh, ByteOrder::little));
-    const auto run = run_headless(type_line(in) + type_line(folder / "out.ply") +
-                                  "pause\nkey x\nwait Press any key\nkey space\n");
-    EXPECT_EQ(run.status, 0);
+    // The first block write of the conversion waits until Pause has been
+    // pressed; the pause then holds the conversion at its next statement.
+    const auto run =
+        run_headless(type_line(in) + "hold next-write\n" + type_line(folder / "out.ply") +
+                     "expect write-held\npause\nrelease write\nexpect held\n"
+                     "key x\nwait Press any key\nkey space\n");
+    EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.page.back(), press_any_key);
     EXPECT_EQ(read_bytes(folder / "out.ply"), encode_ply(mesh, ByteOrder::big));
 }

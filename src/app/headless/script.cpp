@@ -187,6 +187,26 @@ std::optional<ScriptEvent> parse_script_line(const std::string& raw, std::string
         event.text = rest;
         return event;
     }
+    if (word == "hold" && rest == "next-write") {
+        event.kind = ScriptEvent::Kind::hold_next_write;
+        return event;
+    }
+    if (word == "expect" && rest == "write-held") {
+        event.kind = ScriptEvent::Kind::expect_write_held;
+        return event;
+    }
+    if (word == "release" && rest == "write") {
+        event.kind = ScriptEvent::Kind::release_write;
+        return event;
+    }
+    if (word == "expect" && rest == "held") {
+        event.kind = ScriptEvent::Kind::expect_held;
+        return event;
+    }
+    if (word == "expect" && rest == "final-wait") {
+        event.kind = ScriptEvent::Kind::expect_final_wait;
+        return event;
+    }
     error = "unknown event '" + line + "'";
     return std::nullopt;
 }

@@ -4,6 +4,16 @@
 //   pause, break, close
 //   answer yes | answer no
 //   wait TEXT     waits until the page shows TEXT
+//   hold next-write
+//                 the program's next write of more than one byte will wait
+//                 before it starts, until "release write"
+//   expect write-held
+//                 waits until that write is waiting
+//   release write lets it go
+//   expect held   waits until a pause holds the program at a statement check
+//   expect final-wait
+//                 ends the run once the program sits at its final wait and
+//                 has found the keyboard buffer empty after every key given
 // Empty lines and lines starting with '#' are skipped.
 #pragma once
 
@@ -16,7 +26,17 @@
 namespace plyswap::headless {
 
 struct ScriptEvent {
-    enum class Kind { keys, close, answer, wait };
+    enum class Kind {
+        keys,
+        close,
+        answer,
+        wait,
+        hold_next_write,
+        expect_write_held,
+        release_write,
+        expect_held,
+        expect_final_wait,
+    };
     Kind kind = Kind::keys;
     std::vector<console::KeyEvent> keys;  // for keys: delivered one at a time
     bool answer_yes = false;              // for answer
