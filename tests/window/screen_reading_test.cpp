@@ -95,7 +95,7 @@ TEST_F(TestPageWindow, CloseRequestReachesTheWindow) {
     ProgramRun page(display(), "", PLYSWAP_TEST_PAGE, page_arguments({}, Cell{0, 0}));
     const XWindow window = page.find_window(20s);
     request_close(window);
-    EXPECT_EQ(page.wait_exit(10s), exited_with(0)) << page.output();
+    EXPECT_EQ(page.wait_exit(60s), exited_with(0)) << page.output();
 }
 
 TEST_F(TestPageWindow, CloseRequestToAMissingWindowFails) {

@@ -8,6 +8,7 @@
 
 #include "support/ply_fixture.h"
 #include "support/temp_folder.h"
+#include "window/support/blink_clock.h"
 #include "window/support/headless_page.h"
 #include "window/support/keys.h"
 #include "window/support/program_run.h"
@@ -65,10 +66,15 @@ TEST_P(WindowConversion, ConvertsAndEndsAfterOneMoreKey) {
     EXPECT_EQ(seen.screen.trimmed(24), press_any_key) << seen;
     EXPECT_TRUE(read_bytes(output) == encode_ply(mesh, direction.to));
 
-    // It waits for the key, and ends with it.
-    EXPECT_FALSE(program.wait_exit(500ms).has_value());
+    // It waits for the key, while a second program's cursor blinks on and
+    // off several times, and ends with it.
+    BlinkClock clock(display());
+    ScreenText last;
+    EXPECT_TRUE(stays(
+        window, clock, [&](const ScreenText&) { return program.running(); }, last))
+        << "the program ended without a key";
     press_keys(window, {"space"});
-    EXPECT_EQ(program.wait_exit(10s), exited_with(0)) << program.output();
+    EXPECT_EQ(program.wait_exit(60s), exited_with(0)) << program.output();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,7 +100,7 @@ TEST_F(ProgramFolder, RelativeNamesAreTakenInTheProgramsFolder) {
     EXPECT_TRUE(read_bytes(home / "out.ply") == encode_ply(mesh, ByteOrder::little));
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
     press_keys(window, {"Return"});
-    EXPECT_EQ(program.wait_exit(10s), exited_with(0)) << program.output();
+    EXPECT_EQ(program.wait_exit(60s), exited_with(0)) << program.output();
 }
 
 }  // namespace

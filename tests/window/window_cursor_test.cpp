@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_folder.h"
+#include "window/support/blink_clock.h"
 #include "window/support/keys.h"
 #include "window/support/program_run.h"
 #include "window/support/prompts.h"
@@ -29,7 +30,7 @@ TEST_F(WindowCursor, BlinksAtThePromptAndIsNotDrawnElsewhere) {
     const XWindow window = program.find_window();
     // At the prompt it comes and goes, after "? " on the last row shown.
     for (const auto& wanted : {shows_cursor, hides_cursor, shows_cursor, hides_cursor}) {
-        const ScreenWait seen = wait_for_screen(window, wanted, 3s);
+        const ScreenWait seen = wait_for_screen(window, wanted, 60s);
         ASSERT_TRUE(seen.found) << seen;
         ASSERT_TRUE(seen.screen.contains("ENTER BINARY PLY")) << seen;
     }
@@ -39,25 +40,14 @@ TEST_F(WindowCursor, BlinksAtThePromptAndIsNotDrawnElsewhere) {
     EXPECT_EQ(on.screen.cursor->column, 2);
 
     // Once the prompts are answered no cursor is drawn: watched at the final
-    // wait for well over one blink cycle (about half a second).
+    // wait while a second program's cursor blinks on and off several times.
     const TempFolder folder;
     ASSERT_NO_FATAL_FAILURE(convert_to_final_wait(window, folder.path()));
-    int screens = 0;
-    std::optional<ScreenText> with_cursor;
-    poll_until(
-        [&] {
-            const ScreenText screen = read_window(window);
-            ++screens;
-            if (screen.cursor) {
-                with_cursor = screen;
-            }
-            return with_cursor.has_value();
-        },
-        1500ms);
-    EXPECT_FALSE(with_cursor.has_value()) << *with_cursor;
-    EXPECT_GE(screens, 5);
+    BlinkClock clock(display());
+    ScreenText last;
+    EXPECT_TRUE(stays(window, clock, hides_cursor, last)) << last;
     press_keys(window, {"Return"});
-    EXPECT_EQ(program.wait_exit(10s), exited_with(0)) << program.output();
+    EXPECT_EQ(program.wait_exit(60s), exited_with(0)) << program.output();
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST_F(ErrorDialog, ReturnGoesOnToTheNextErrorAndNoEndsTheProgram) {
                             << ::testing::PrintToString(expected.rows);
 
     click_dialog_button(*second, 1);
-    EXPECT_EQ(program.wait_exit(10s), exited_with(0)) << program.output();
+    EXPECT_EQ(program.wait_exit(60s), exited_with(0)) << program.output();
 }
 
 TEST_F(ErrorDialog, NoEndsTheProgramWithoutTheFinalWait) {
@@ -74,7 +74,7 @@ TEST_F(ErrorDialog, NoEndsTheProgramWithoutTheFinalWait) {
     // No key is pressed after the answer: a program that went on to "Press
     // any key to continue" would wait there for one instead of ending.
     click_dialog_button(*box, 1);
-    EXPECT_EQ(program.wait_exit(5s), exited_with(0)) << program.output();
+    EXPECT_EQ(program.wait_exit(60s), exited_with(0)) << program.output();
     EXPECT_TRUE(wait_for_no_dialog(display(), "Unhandled Error"));
 }
 

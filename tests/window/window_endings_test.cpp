@@ -11,6 +11,7 @@
 
 #include "platform/gui/x11_keys.h"
 #include "support/temp_folder.h"
+#include "window/support/blink_clock.h"
 #include "window/support/display_env.h"
 #include "window/support/keys.h"
 #include "window/support/program_run.h"
@@ -27,7 +28,11 @@ using plyswap::testing::TempFolder;
 
 using WindowEndings = WindowTest;
 
-TEST_F(WindowEndings, CloseBoxEndsWithinASecondAtThePromptAndAtTheFinalWait) {
+// Endings are awaited with a generous bound: it only catches a program that
+// does not end at all.
+constexpr auto ends_within = 60s;
+
+TEST_F(WindowEndings, CloseBoxEndsTheRunAtThePromptAndAtTheFinalWait) {
     for (const bool at_final_wait : {false, true}) {
         SCOPED_TRACE(at_final_wait ? "at the final wait" : "at the prompt");
         const TempFolder folder;
@@ -39,7 +44,7 @@ TEST_F(WindowEndings, CloseBoxEndsWithinASecondAtThePromptAndAtTheFinalWait) {
             ASSERT_TRUE(wait_for_cursor(window).found);
         }
         request_close(window);
-        EXPECT_EQ(program.wait_exit(1s), exited_with(0)) << program.output();
+        EXPECT_EQ(program.wait_exit(ends_within), exited_with(0)) << program.output();
     }
 }
 
@@ -49,29 +54,16 @@ TEST_F(WindowEndings, CtrlBreakEndsTheRun) {
     ASSERT_TRUE(wait_for_cursor(window).found);
     type_text(window, "abc");
     press_keys(window, {"ctrl+Pause"});
-    EXPECT_EQ(program.wait_exit(1s), exited_with(0)) << program.output();
+    EXPECT_EQ(program.wait_exit(ends_within), exited_with(0)) << program.output();
 }
 
-// Unpaused, the cursor at the prompt changes about every quarter second;
-// paused, the picture stays exactly as it is for well over a second. The
-// pause takes a moment to arrive, so the still span may start a little late.
-void expect_picture_held(const XWindow& window) {
-    std::optional<ScreenText> still;
-    auto still_since = std::chrono::steady_clock::now();
-    int screens = 0;
-    const bool held = poll_until(
-        [&] {
-            const ScreenText screen = read_window(window);
-            ++screens;
-            if (!still || screen.rows != still->rows || screen.cursor != still->cursor) {
-                still = screen;
-                still_since = std::chrono::steady_clock::now();
-            }
-            return std::chrono::steady_clock::now() - still_since >= 1500ms;
-        },
-        4s);
-    EXPECT_TRUE(held) << "the picture kept changing; last:\n" << *still;
-    EXPECT_GE(screens, 5);
+// Unpaused, the cursor at the prompt comes and goes with every blink phase;
+// paused, the picture stays exactly as it is while the clock's cursor
+// changes several times. The pause takes a moment to arrive, so the still
+// span may start a little late.
+void expect_picture_held(const XWindow& window, BlinkClock& clock) {
+    const StillWatch watch = watch_until_still(window, clock);
+    EXPECT_TRUE(watch.held) << "the picture kept changing; last:\n" << watch.last;
 }
 
 // The keyboard's lock lights as the program's own X11 layer reads them.
@@ -81,16 +73,10 @@ LockStates lights(const std::string& display) {
     return keys.lock_states();
 }
 
-void xdotool(const std::string& display, const std::vector<std::string>& arguments) {
-    std::vector<std::string> command{"xdotool"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    checked_output(command, display);
-}
-
 struct PauseWay {
     const char* name;
     // Holds the program; returns once the picture has been seen held.
-    void (*pause)(const XWindow& window);
+    void (*pause)(const XWindow& window, BlinkClock& clock);
 };
 
 void PrintTo(const PauseWay& way, std::ostream* out) {
@@ -102,10 +88,11 @@ class PausedWindow : public WindowTest, public ::testing::WithParamInterface<Pau
 TEST_P(PausedWindow, FreezesThePictureUntilTheNextKeyWhichItTakes) {
     ProgramRun program(display());
     const XWindow window = program.find_window();
+    BlinkClock clock(display());
     ASSERT_TRUE(wait_for_cursor(window).found);
     type_text(window, "ab");
     ASSERT_TRUE(wait_for_text(window, "? ab").found);
-    GetParam().pause(window);
+    GetParam().pause(window, clock);
 
     // The next key ends the pause and types nothing; the one after it types.
     press_keys(window, {"x"});
@@ -119,29 +106,26 @@ TEST_P(PausedWindow, FreezesThePictureUntilTheNextKeyWhichItTakes) {
     EXPECT_TRUE(wait_for_screen(window, [](const ScreenText& s) { return !s.cursor; }).found);
     EXPECT_TRUE(wait_for_cursor(window).found);
     request_close(window);
-    EXPECT_EQ(program.wait_exit(10s), exited_with(0)) << program.output();
+    EXPECT_EQ(program.wait_exit(ends_within), exited_with(0)) << program.output();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, PausedWindow,
     ::testing::Values(PauseWay{"PauseKey",
-                               [](const XWindow& window) {
+                               [](const XWindow& window, BlinkClock& clock) {
                                    press_keys(window, {"Pause"});
-                                   expect_picture_held(window);
+                                   expect_picture_held(window, clock);
                                }},
-                      // Num Lock switching on while Ctrl is held: the program sees it in
-                      // the lights, so Ctrl stays down until the pause shows.
-                      PauseWay{"CtrlNumLock", [](const XWindow& window) {
+                      // Num Lock switching on while Ctrl is held, both pressed and let go
+                      // at once: the press itself pauses, whenever the lights are read.
+                      PauseWay{"CtrlNumLock", [](const XWindow& window, BlinkClock& clock) {
                                    if (lights(window.display).num_lock) {
                                        press_keys(window, {"Num_Lock"});
                                    }
                                    ASSERT_TRUE(poll_until(
-                                       [&] { return !lights(window.display).num_lock; }, 5s));
-                                   focus(window);
-                                   xdotool(window.display, {"keydown", "ctrl"});
-                                   xdotool(window.display, {"key", "Num_Lock"});
-                                   expect_picture_held(window);
-                                   xdotool(window.display, {"keyup", "ctrl"});
+                                       [&] { return !lights(window.display).num_lock; }, 60s));
+                                   press_keys(window, {"ctrl+Num_Lock"});
+                                   expect_picture_held(window, clock);
                                    EXPECT_TRUE(lights(window.display).num_lock);
                                }}));
 

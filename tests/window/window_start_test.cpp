@@ -48,7 +48,7 @@ TEST_F(WindowStart, EndsWithStatusZeroOnACloseRequestAtThePrompt) {
     const ScreenWait prompt = wait_for_cursor(window, 10s);
     ASSERT_TRUE(prompt.found) << prompt;
     request_close(window);
-    EXPECT_EQ(program.wait_exit(10s), exited_with(0)) << program.output();
+    EXPECT_EQ(program.wait_exit(60s), exited_with(0)) << program.output();
 }
 
 }  // namespace

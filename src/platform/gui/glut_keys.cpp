@@ -39,9 +39,8 @@ SpecialKey special_key_from_glut(int key) {
         case GLUT_KEY_ALT_R:
             return SpecialKey::alt;
         default:
-            // Num Lock, the keypad's centre key and the like: they type
-            // nothing, but still end a pause. Lock states reach the console
-            // through the lights alone.
+            // The keypad's centre key and the like: they type nothing, but
+            // still end a pause. (Num Lock comes through our X11 layer.)
             return SpecialKey::other;
     }
 }

@@ -91,11 +91,11 @@ void GlutWindow::on_display() {
 }
 
 void GlutWindow::on_timer(int) {
-    // The repaint request: a pause, then the next request 12 ms later. The
-    // lock lights are read here, once a tick, for the display thread.
+    // The repaint request: a pause, then the next request 12 ms later. Our
+    // own keys and the lock lights are read here, once a tick, for the
+    // display thread.
     std::this_thread::sleep_for(std::chrono::milliseconds(repaint_pause_ms));
     the_window->poll_own_keys();
-    the_window->keys_.read_lock_states();
     glutPostRedisplay();
     glutTimerFunc(repaint_interval_ms, on_timer, 0);
 }
@@ -115,6 +115,11 @@ void GlutWindow::on_character_up(unsigned char, int, int) {
 }
 
 void GlutWindow::on_special(int key, int, int) {
+    if (key == GLUT_KEY_NUM_LOCK) {
+        // Our X11 layer reports this press, with the modifiers it came with.
+        the_window->poll_own_keys();
+        return;
+    }
     the_window->deliver(KeyEvent::special(special_key_from_glut(key)).with(present_modifiers()));
 }
 

@@ -23,6 +23,10 @@ bool lit(unsigned state, int index) {
     return index >= 0 && ((state >> index) & 1U) != 0;
 }
 
+Modifiers modifiers_in(unsigned state) {
+    return {(state & ShiftMask) != 0, (state & ControlMask) != 0, (state & Mod1Mask) != 0};
+}
+
 }  // namespace
 
 X11Keys::X11Keys() {
@@ -35,11 +39,12 @@ X11Keys::X11Keys() {
     scroll_index_ = indicator_index(display_, "Scroll Lock");
     XkbStateRec state{};
     if (XkbGetState(display_, XkbUseCoreKbd, &state) == Success) {
-        start_modifiers_.shift = (state.mods & ShiftMask) != 0;
-        start_modifiers_.ctrl = (state.mods & ControlMask) != 0;
-        start_modifiers_.alt = (state.mods & Mod1Mask) != 0;
+        start_modifiers_ = modifiers_in(state.mods);
     }
-    read_lock_states();
+    unsigned lights = 0;
+    if (read_lights(lights)) {
+        publish(lights);
+    }
     scroll_pressed_state_ = scroll_lock_.load();
 }
 
@@ -67,6 +72,10 @@ void X11Keys::poll(const std::function<void(const KeyEvent&)>& deliver) {
     if (display_ == nullptr) {
         return;
     }
+    // The server answers after sending every event that came before the
+    // question, so those presses are queued here once the lights are known.
+    unsigned lights = 0;
+    const bool lights_read = read_lights(lights);
     while (XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
@@ -80,20 +89,22 @@ void X11Keys::poll(const std::function<void(const KeyEvent&)>& deliver) {
             deliver(KeyEvent::special(SpecialKey::break_key));
         } else if (key == XK_Pause) {
             deliver(KeyEvent::special(SpecialKey::pause));
+        } else if (key == XK_Num_Lock) {
+            deliver(KeyEvent::special(SpecialKey::num_lock).with(modifiers_in(event.xkey.state)));
         } else if (key == XK_Scroll_Lock) {
             scroll_pressed_state_ = !scroll_pressed_state_;
         }
     }
+    if (lights_read) {
+        publish(lights);
+    }
 }
 
-void X11Keys::read_lock_states() {
-    if (display_ == nullptr) {
-        return;
-    }
-    unsigned state = 0;
-    if (XkbGetIndicatorState(display_, XkbUseCoreKbd, &state) != Success) {
-        return;
-    }
+bool X11Keys::read_lights(unsigned& state) {
+    return XkbGetIndicatorState(display_, XkbUseCoreKbd, &state) == Success;
+}
+
+void X11Keys::publish(unsigned state) {
     caps_lock_.store(lit(state, caps_index_));
     num_lock_.store(lit(state, num_index_));
     scroll_light_seen_ = scroll_light_seen_ || lit(state, scroll_index_);

@@ -1,8 +1,14 @@
 // Our own thin layer over X11 beside the window library, on a display
 // connection of its own: the present lock states and modifier keys, and the
-// Pause and Ctrl+Break presses the window library does not report. Used on
-// the window thread only (Xlib connections are not shared between threads);
-// the lock states it last read are kept for the display thread in atomics.
+// Pause, Ctrl+Break and Num Lock presses the window library does not report
+// (or reports without telling which lock key it was). Used on the window
+// thread only (Xlib connections are not shared between threads); the lock
+// states it last read are kept for the display thread in atomics.
+//
+// Num Lock is reported as a key press with the modifiers held at that moment,
+// so Ctrl+Num Lock pauses however quickly Ctrl is let go. Every press that
+// changed the lights is delivered before the lights are published, so the
+// display thread's lock check never sees a change before its key.
 #pragma once
 
 #include <atomic>
@@ -30,13 +36,16 @@ public:
 
     // Starts watching the key presses on this window.
     void watch(unsigned long window);
-    // Takes the key events that arrived; Pause and Ctrl+Break become
-    // special key events for `deliver`.
+    // Reads the lock lights, delivers the key presses that arrived before
+    // them (Pause, Ctrl+Break and Num Lock as special key events), then
+    // publishes the lights for lock_states.
     void poll(const std::function<void(const KeyEvent&)>& deliver);
-    // Reads the lock lights again for lock_states.
-    void read_lock_states();
 
 private:
+    // The lights as the server has them now; false when it cannot tell.
+    bool read_lights(unsigned& state);
+    void publish(unsigned state);
+
     _XDisplay* display_ = nullptr;
     Modifiers start_modifiers_;
     int caps_index_ = -1;

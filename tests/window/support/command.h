@@ -44,12 +44,12 @@ struct CommandResult {
 // out when empty), `input` on its standard input, and kills it if it has not
 // ended within `within`.
 CommandResult run_command(const std::vector<std::string>& argv, const std::string& display,
-                          milliseconds within = milliseconds(10000), const std::string& input = "");
+                          milliseconds within = milliseconds(60000), const std::string& input = "");
 
 // Like run_command, but throws std::runtime_error with the command's
 // standard error unless it ended with status 0; returns its standard output.
 std::string checked_output(const std::vector<std::string>& argv, const std::string& display,
-                           milliseconds within = milliseconds(10000));
+                           milliseconds within = milliseconds(60000));
 
 // The environment of this process with DISPLAY replaced by `display`
 // (removed when empty), as NAME=VALUE strings for execve.

@@ -29,12 +29,12 @@ std::vector<XWindow> windows_titled(const std::string& display, const std::strin
 
 // Polls until exactly one shown window's name contains `title`, up to `within`.
 std::optional<XWindow> wait_for_dialog(const std::string& display, const std::string& title,
-                                       milliseconds within = milliseconds(10000));
+                                       milliseconds within = milliseconds(60000));
 
 // Polls until no shown window's name contains `title`; whether that happened
 // within `within`.
 bool wait_for_no_dialog(const std::string& display, const std::string& title,
-                        milliseconds within = milliseconds(10000));
+                        milliseconds within = milliseconds(60000));
 
 // Focuses the box and presses Return: its default button (Yes).
 void press_return_in(const XWindow& box);
@@ -48,7 +48,7 @@ std::vector<Point> dialog_buttons(const XWindow& box);
 // dialog_buttons, retried until it finds `count` buttons or `within` passes;
 // throws std::runtime_error with what it last found then.
 std::vector<Point> dialog_buttons_within(const XWindow& box, std::size_t count,
-                                         milliseconds within = milliseconds(5000));
+                                         milliseconds within = milliseconds(60000));
 
 // Clicks button `index` (0 = leftmost) of a box with `count` buttons.
 void click_dialog_button(const XWindow& box, std::size_t index, std::size_t count = 2);

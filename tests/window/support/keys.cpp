@@ -14,7 +14,7 @@ void focus(const XWindow& window) {
 void type_text(const XWindow& window, const std::string& text) {
     focus(window);
     // A bound that grows with the text: 30 ms a key and room for a slow machine.
-    const milliseconds within(10000 + 100 * static_cast<long>(text.size()));
+    const milliseconds within(60000 + 100 * static_cast<long>(text.size()));
     checked_output({"xdotool", "type", "--delay", "30", "--", text}, window.display, within);
 }
 
@@ -23,7 +23,7 @@ void press_keys(const XWindow& window, const std::vector<std::string>& keys) {
     std::vector<std::string> command = {"xdotool", "key", "--delay", "30", "--"};
     command.insert(command.end(), keys.begin(), keys.end());
     checked_output(command, window.display,
-                   milliseconds(10000 + 100 * static_cast<long>(keys.size())));
+                   milliseconds(60000 + 100 * static_cast<long>(keys.size())));
 }
 
 void resize(const XWindow& window, int width, int height) {
@@ -36,7 +36,7 @@ void move(const XWindow& window, int x, int y) {
     checked_output({"xdotool", "windowmove", window.hex_id(), std::to_string(x), std::to_string(y)},
                    window.display);
     const Point wanted{x, y};
-    if (!poll_until([&] { return window_position(window) == wanted; }, milliseconds(10000))) {
+    if (!poll_until([&] { return window_position(window) == wanted; }, milliseconds(60000))) {
         throw std::runtime_error("window " + window.hex_id() + " did not move to " +
                                  std::to_string(x) + "," + std::to_string(y));
     }

@@ -29,7 +29,7 @@ void resize(const XWindow& window, int width, int height);
 
 // Moves `window` so its top left corner is at (x, y) of the screen, and waits
 // until the server reports it there. Throws std::runtime_error if it is not
-// there within 10 s.
+// there within 60 s.
 void move(const XWindow& window, int x, int y);
 
 // Sends `window` the window manager's delete request (WM_PROTOCOLS with

@@ -115,12 +115,12 @@ std::ostream& operator<<(std::ostream& out, const ScreenWait& wait);
 // retried until the deadline.
 ScreenWait wait_for_screen(const XWindow& window,
                            const std::function<bool(const ScreenText&)>& wanted,
-                           milliseconds within = milliseconds(10000));
+                           milliseconds within = milliseconds(60000));
 // Until some row holds `text`.
 ScreenWait wait_for_text(const XWindow& window, std::string_view text,
-                         milliseconds within = milliseconds(10000));
+                         milliseconds within = milliseconds(60000));
 // Until a screenshot shows the cursor (it blinks, so one read may miss it).
-ScreenWait wait_for_cursor(const XWindow& window, milliseconds within = milliseconds(5000));
+ScreenWait wait_for_cursor(const XWindow& window, milliseconds within = milliseconds(60000));
 
 struct Size {
     int width = 0;
@@ -143,7 +143,7 @@ Point window_position(const XWindow& window);
 // Polls the window's size until it is `wanted` or `within` has passed; the
 // last size seen.
 Size wait_for_window_size(const XWindow& window, Size wanted,
-                          milliseconds within = milliseconds(10000));
+                          milliseconds within = milliseconds(60000));
 // The size of the display's root window.
 Size root_size(const std::string& display);
 

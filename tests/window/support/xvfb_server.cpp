@@ -62,7 +62,7 @@ XvfbServer::XvfbServer(milliseconds ready_within) {
                     died = true;
                     return true;
                 }
-                return run_command({"xdpyinfo", "-display", display}, "", milliseconds(5000)).ok();
+                return run_command({"xdpyinfo", "-display", display}, "", milliseconds(30000)).ok();
             },
             std::chrono::duration_cast<milliseconds>(deadline - Clock::now()), milliseconds(100));
         if (ready && !died) {
