@@ -1,6 +1,6 @@
 // The program in this process, on its own threads: a Pause that comes during
-// the conversion holds it at the next statement (within a tenth of a second)
-// until the next key, and the close box ends it at once.
+// the conversion holds it before another byte is written until the next key,
+// and the close box ends it before another byte is written.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -36,12 +36,14 @@ private:
     const files::RunControl* flags_ = nullptr;
 };
 
-// Records the exit status; the ending thread then parks, as the process would
-// have ended around it. Parked threads touch nothing any more, so the test
-// may end once both program and display thread are parked.
+// Records the exit status, and whether the program thread had halted by
+// then; the ending thread then parks, as the process would have ended around
+// it. Parked threads touch nothing any more, so the test may end once both
+// program and display thread are parked.
 class ParkingProcess final : public platform::ProcessControl {
 public:
     [[noreturn]] void exit_process(int status) override {
+        halted_at_exit.store(flags != nullptr && flags->halted.load());
         exit_status.store(status);
         park_forever();
     }
@@ -51,7 +53,9 @@ public:
             std::this_thread::sleep_for(1h);
         }
     }
+    const files::RunControl* flags = nullptr;
     std::atomic<int> exit_status{-1};
+    std::atomic<bool> halted_at_exit{false};
     std::atomic<int> parked{0};
 };
 
@@ -89,15 +93,15 @@ TEST(Program, PauseHoldsTheConversionAtItsNextStatement) {
     console::Program program({files, box, clock, process, window});
     clock.watch(&program.runtime().flags());
 
-    // The Pause key comes while the first block of records is being written.
+    // The Pause key comes while the first block is being written.
     std::atomic<int> writes{0};
     std::atomic<bool> paused{false};
-    std::chrono::steady_clock::time_point pressed;
+    std::atomic<int> writes_at_press{-1};
     files.set_fault_rule([&](const FileOperation& op) -> std::optional<Fault> {
         if (op.kind == FileOperation::Kind::write) {
             writes.fetch_add(1);
             if (op.size > 1 && !paused.exchange(true)) {
-                pressed = std::chrono::steady_clock::now();
+                writes_at_press.store(writes.load());
                 program.key_event(console::KeyEvent::special(console::SpecialKey::pause));
             }
         }
@@ -113,14 +117,12 @@ TEST(Program, PauseHoldsTheConversionAtItsNextStatement) {
     program.start([](console::Program& running) { conversion::main_routine(running); });
     type("in.ply\rout.ply\r");
 
-    // Held within a tenth of a second: at most the block under way finishes.
+    // Held before another write: only the block under way when the key came
+    // was written, and while held no byte moves.
     ASSERT_TRUE(wait_for([&] { return clock.held_sleeps.load() >= 1; }));
-    EXPECT_LT(std::chrono::steady_clock::now() - pressed, 100ms);
-
-    // Held: the statement check sleeps while suspended and no byte moves.
-    const int writes_when_held = writes.load();
+    EXPECT_EQ(writes.load(), writes_at_press.load());
     ASSERT_TRUE(wait_for([&] { return clock.held_sleeps.load() >= 5; }));
-    EXPECT_EQ(writes.load(), writes_when_held);
+    EXPECT_EQ(writes.load(), writes_at_press.load());
     EXPECT_FALSE(page_shows(program, "Press any key"));
 
     // The next key ends the pause and is taken by it.
@@ -144,14 +146,21 @@ TEST(Program, CloseBoxEndsALongConversionAtOnce) {
     platform::NullWindow window;
     console::Program program({files, box, clock, process, window});
 
-    // The close box is clicked while the first block of records is written;
-    // that write lasts until the shutdown has begun, so the close surely
-    // meets a conversion under way, however loaded the machine.
+    process.flags = &program.runtime().flags();
+
+    // The close box is clicked while the first block is written; that write
+    // lasts until the shutdown has begun, so the close surely meets a
+    // conversion under way, however loaded the machine.
     std::atomic<bool> closed{false};
-    std::chrono::steady_clock::time_point clicked;
+    std::atomic<int> writes_after_close{0};
     files.set_fault_rule([&](const FileOperation& op) -> std::optional<Fault> {
-        if (op.kind == FileOperation::Kind::write && op.size > 1 && !closed.exchange(true)) {
-            clicked = std::chrono::steady_clock::now();
+        if (op.kind != FileOperation::Kind::write) {
+            return std::nullopt;
+        }
+        if (closed.load()) {
+            writes_after_close.fetch_add(1);
+        } else if (op.size > 1) {
+            closed.store(true);
             program.request_close();
             EXPECT_TRUE(wait_for([&] { return program.runtime().flags().stop_request.load(); }));
         }
@@ -163,11 +172,11 @@ TEST(Program, CloseBoxEndsALongConversionAtOnce) {
         program.key_event(console::KeyEvent::character(static_cast<std::uint8_t>(byte)));
     }
 
-    // The display thread looks at the close request every 16 ms and at the
-    // halted program thread every 16 ms: some 20 to 30 ms on an idle machine.
-    // The bound leaves room for a test machine loaded by other tests.
+    // In this order: the close, the stop request, the program thread halted
+    // at its next statement without writing another byte, then the exit.
     ASSERT_TRUE(wait_for([&] { return process.exit_status.load() == 0; }));
-    EXPECT_LT(std::chrono::steady_clock::now() - clicked, 250ms);
+    EXPECT_TRUE(process.halted_at_exit.load());
+    EXPECT_EQ(writes_after_close.load(), 0);
     EXPECT_FALSE(page_shows(program, "Press any key"));
     ASSERT_TRUE(wait_for([&] { return process.parked.load() == 2; }));
 }
