@@ -1,7 +1,5 @@
 #include "values/prefix_number.h"
 
-#include <cstdint>
-
 namespace plyswap::values {
 
 namespace {
@@ -38,47 +36,63 @@ bool too_many_digits(int count, int first_digit, unsigned bits_per_digit) {
 
 }  // namespace
 
-extended prefix_number(std::string_view after_ampersand, files::ErrorReporter& errors) {
-    if (after_ampersand.size() < 2) {
+bool PrefixReader::take(char byte) {
+    if (ended_) {
+        return false;
+    }
+    if (bits_per_digit_ == 0) {
+        switch (byte) {
+            case 'H':
+            case 'h':
+                bits_per_digit_ = 4;
+                return true;
+            case 'O':
+            case 'o':
+                bits_per_digit_ = 3;
+                return true;
+            default:
+                ended_ = true;  // no base: the value is 0
+                return false;
+        }
+    }
+    const int digit = digit_value(byte, bits_per_digit_);
+    if (digit < 0) {
+        ended_ = true;
+        return false;
+    }
+    if (significant_ == 0) {
+        if (digit == 0) {
+            return true;  // leading zeros do not count towards the limit
+        }
+        first_digit_ = digit;
+    }
+    ++significant_;
+    if (too_many_digits(significant_, first_digit_, bits_per_digit_)) {
+        overflow_ = true;
+        ended_ = true;
+        return false;
+    }
+    bits_ = (bits_ << bits_per_digit_) | static_cast<std::uint64_t>(digit);
+    return true;
+}
+
+extended PrefixReader::finish(files::ErrorReporter& errors) const {
+    if (overflow_) {
+        errors.raise_error(6);
         return 0;
     }
-    unsigned bits_per_digit = 0;
-    switch (after_ampersand.front()) {
-        case 'H':
-        case 'h':
-            bits_per_digit = 4;
-            break;
-        case 'O':
-        case 'o':
-            bits_per_digit = 3;
-            break;
-        default:
-            return 0;
-    }
-
-    std::uint64_t bits = 0;
-    int significant = 0;
-    int first_digit = 0;
-    for (const char byte : after_ampersand.substr(1)) {
-        const int digit = digit_value(byte, bits_per_digit);
-        if (digit < 0) {
-            break;
-        }
-        if (significant == 0) {
-            if (digit == 0) {
-                continue;  // leading zeros do not count towards the limit
-            }
-            first_digit = digit;
-        }
-        ++significant;
-        if (too_many_digits(significant, first_digit, bits_per_digit)) {
-            errors.raise_error(6);
-            return 0;
-        }
-        bits = (bits << bits_per_digit) | static_cast<std::uint64_t>(digit);
-    }
     // Every 64-bit integer is exact in the 64-bit significand.
-    return static_cast<extended>(static_cast<std::int64_t>(bits));
+    return static_cast<extended>(static_cast<std::int64_t>(bits_));
+}
+
+extended prefix_number(std::string_view after_ampersand, files::ErrorReporter& errors) {
+    PrefixReader reader;
+    for (const char byte : after_ampersand) {
+        if (!reader.take(byte)) {
+            break;
+        }
+    }
+    return reader.finish(errors);
 }
 
 }  // namespace plyswap::values

@@ -1,4 +1,4 @@
-// Decimal text-to-number conversion. One pass over the text collects the
+// Text-to-number conversion. One pass over the text collects the
 // sign, the significant digits, the integer-part count and the exponent; the
 // digits are then written as a normalised number text ("-1.205E2") and
 // converted by strtold, which rounds correctly into the extended format.
@@ -14,7 +14,7 @@ namespace plyswap::values {
 
 namespace {
 
-enum class State { start, mantissa, fraction, exponent_letter, exponent };
+enum class Phase { start, mantissa, fraction, exponent_letter, exponent };
 
 // The digit store keeps this many significant digits. Digits beyond it are
 // dropped; if any dropped digit is non-zero one sticky '1' is appended. The
@@ -30,7 +30,7 @@ constexpr int max_exponent_digits = 18;
 
 class DecimalReader {
 public:
-    State state() const { return state_; }
+    Phase state() const { return state_; }
 
     // Takes one byte that is not a blank or a tab. Returns false when the
     // byte ends the reading.
@@ -43,8 +43,8 @@ public:
             case '+':
                 return read_sign(byte == '-');
             case '.':
-                if (state_ == State::start || state_ == State::mantissa) {
-                    state_ = State::fraction;
+                if (state_ == Phase::start || state_ == Phase::mantissa) {
+                    state_ = Phase::fraction;
                     return true;
                 }
                 return false;
@@ -52,10 +52,10 @@ public:
             case 'e':
             case 'D':
             case 'd':
-                if (state_ == State::exponent_letter || state_ == State::exponent) {
+                if (state_ == Phase::exponent_letter || state_ == Phase::exponent) {
                     return false;
                 }
-                state_ = State::exponent_letter;
+                state_ = Phase::exponent_letter;
                 return true;
             default:
                 return false;
@@ -84,14 +84,14 @@ public:
 
 private:
     bool read_sign(bool minus) {
-        if (state_ == State::start) {
+        if (state_ == Phase::start) {
             negative_ = minus;
-            state_ = State::mantissa;
+            state_ = Phase::mantissa;
             return true;
         }
-        if (state_ == State::exponent_letter) {
+        if (state_ == Phase::exponent_letter) {
             exponent_negative_ = minus;
-            state_ = State::exponent;
+            state_ = Phase::exponent;
             return true;
         }
         return false;
@@ -99,25 +99,25 @@ private:
 
     bool read_digit(char digit) {
         switch (state_) {
-            case State::start:
-            case State::mantissa:
-                state_ = State::mantissa;
+            case Phase::start:
+            case Phase::mantissa:
+                state_ = Phase::mantissa;
                 // Leading zeros of the integer part are dropped.
                 if (!digits_.empty() || digit != '0') {
                     store(digit);
                     ++integer_count_;
                 }
                 return true;
-            case State::fraction:
+            case Phase::fraction:
                 if (digits_.empty() && digit == '0') {
                     --integer_count_;
                 } else {
                     store(digit);
                 }
                 return true;
-            case State::exponent_letter:
-            case State::exponent:
-                state_ = State::exponent;
+            case Phase::exponent_letter:
+            case Phase::exponent:
+                state_ = Phase::exponent;
                 return read_exponent_digit(digit);
         }
         return false;
@@ -143,7 +143,7 @@ private:
         }
     }
 
-    State state_ = State::start;
+    Phase state_ = Phase::start;
     bool negative_ = false;
     bool exponent_negative_ = false;
     std::string digits_;
@@ -157,22 +157,52 @@ private:
 
 }  // namespace
 
+struct NumberReader::State {
+    DecimalReader decimal;
+    bool prefix = false;  // an '&' opened the prefix form
+    PrefixReader prefix_reader;
+    bool stopped = false;
+};
+
+NumberReader::NumberReader() : state_(std::make_unique<State>()) {}
+NumberReader::~NumberReader() = default;
+NumberReader::NumberReader(NumberReader&&) noexcept = default;
+NumberReader& NumberReader::operator=(NumberReader&&) noexcept = default;
+
+bool NumberReader::take(char byte) {
+    State& s = *state_;
+    if (s.stopped) {
+        return false;
+    }
+    if (s.prefix) {
+        s.stopped = !s.prefix_reader.take(byte);
+        return !s.stopped;
+    }
+    if (byte == ' ' || byte == '\t') {
+        return true;
+    }
+    // '&' opens the prefix form only as the first byte that is read.
+    if (byte == '&' && s.decimal.state() == Phase::start) {
+        s.prefix = true;
+        return true;
+    }
+    s.stopped = !s.decimal.read(byte);
+    return !s.stopped;
+}
+
+extended NumberReader::finish(files::ErrorReporter& errors) {
+    State& s = *state_;
+    return s.prefix ? s.prefix_reader.finish(errors) : s.decimal.value();
+}
+
 extended to_number(std::string_view text, files::ErrorReporter& errors) {
-    DecimalReader reader;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char byte = text[i];
-        if (byte == ' ' || byte == '\t') {
-            continue;
-        }
-        // '&' opens the prefix form only as the first byte that is read.
-        if (byte == '&' && reader.state() == State::start) {
-            return prefix_number(text.substr(i + 1), errors);
-        }
-        if (!reader.read(byte)) {
+    NumberReader reader;
+    for (const char byte : text) {
+        if (!reader.take(byte)) {
             break;
         }
     }
-    return reader.value();
+    return reader.finish(errors);
 }
 
 }  // namespace plyswap::values

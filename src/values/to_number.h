@@ -3,6 +3,7 @@
 // form, and rounds once, correctly, into the 80-bit extended format.
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "files/error_reporter.h"
@@ -13,5 +14,25 @@ namespace plyswap::values {
 // Records error 6 and gives 0 when a prefix form has too many digits; every
 // other text gives a number without error.
 extended to_number(std::string_view text, files::ErrorReporter& errors);
+
+// The same reading one byte at a time, for a text too long to hold: memory
+// stays the same however many bytes it is given.
+class NumberReader {
+public:
+    NumberReader();
+    ~NumberReader();
+    NumberReader(NumberReader&&) noexcept;
+    NumberReader& operator=(NumberReader&&) noexcept;
+
+    // Takes the next byte of the text; false once the reading has stopped,
+    // after which further bytes change nothing.
+    bool take(char byte);
+    // The number the bytes taken make, as to_number gives it.
+    extended finish(files::ErrorReporter& errors);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace plyswap::values
