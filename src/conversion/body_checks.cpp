@@ -21,34 +21,57 @@ bool count_too_large(std::int64_t count) {
     return count > largest_count || count < -largest_count;
 }
 
-}  // namespace
-
-std::vector<std::string_view> body_check_failures(const ConversionState& state) {
+std::vector<std::string_view> declared_refusal_rows(const LayoutRefusals& refused) {
     std::vector<std::string_view> rows;
-    if (state.vertex_count == 0) {
-        rows.push_back(messages::vertex_not_found);
-    }
-    if (state.face_count == 0) {
-        rows.push_back(messages::face_not_found);
-    }
-    if (count_too_large(state.vertex_count)) {
+    if (refused.vertex_count_too_large) {
         rows.push_back(messages::vertex_count_too_large);
     }
-    if (count_too_large(state.face_count)) {
+    if (refused.face_count_too_large) {
         rows.push_back(messages::face_count_too_large);
     }
-    if (state.layout.has_properties()) {
-        if (!state.layout.vertex_layout_supported()) {
-            rows.push_back(messages::vertex_layout_not_supported);
-        }
-        if (!state.layout.face_layout_supported()) {
-            rows.push_back(messages::face_layout_not_supported);
-        }
-        if (!state.layout.elements_supported()) {
-            rows.push_back(messages::elements_not_supported);
-        }
+    if (refused.element_count_too_large) {
+        rows.push_back(messages::element_count_too_large);
+    }
+    if (refused.element_line_not_supported) {
+        rows.push_back(messages::element_line_not_supported);
+    }
+    if (refused.property_not_supported) {
+        rows.push_back(messages::property_not_supported);
     }
     return rows;
+}
+
+}  // namespace
+
+BodyPlan plan_body(const ConversionState& state, const HeaderScan& scan) {
+    BodyPlan plan;
+    const bool vertex_missing = state.vertex_count == 0;
+    const bool face_missing = state.face_count == 0;
+    const bool layout_differs = scan.layout.has_properties() && !scan.layout.matches_fixed();
+    if (scan.layout.has_properties() && (vertex_missing || face_missing || layout_differs)) {
+        // The records as the header declares them.
+        plan.refusal_rows = declared_refusal_rows(scan.layout.refusals());
+        plan.layout = scan.layout.layout();
+        plan.layout.numbering = Numbering::declared;
+        for (ElementLayout& element : plan.layout.elements) {
+            element.short_records = ShortRecords::stop_before_value;
+        }
+        return plan;
+    }
+    if (vertex_missing) {
+        plan.refusal_rows.push_back(messages::vertex_not_found);
+    }
+    if (face_missing) {
+        plan.refusal_rows.push_back(messages::face_not_found);
+    }
+    if (count_too_large(state.vertex_count)) {
+        plan.refusal_rows.push_back(messages::vertex_count_too_large);
+    }
+    if (count_too_large(state.face_count)) {
+        plan.refusal_rows.push_back(messages::face_count_too_large);
+    }
+    plan.layout = fixed_layout(state.vertex_count, state.face_count);
+    return plan;
 }
 
 }  // namespace plyswap::conversion

@@ -1,17 +1,29 @@
-// The checks between an accepted header and the record pass: both counts
-// present, within the range the records can be counted in, and a declared
-// layout the fixed records can convert.
+// What becomes of an accepted header: the fixed records, the layout the
+// header declares, or a refusal with its rows. The fixed records' checks
+// come first: both counts present, within the range the records can be
+// counted in, and a declared layout the fixed records can follow. A header
+// with property lines that those checks would refuse for a missing count or
+// its layout is converted as it declares instead, unless the declared
+// layout is refused too.
 #pragma once
 
 #include <string_view>
 #include <vector>
 
 #include "conversion/conversion_state.h"
+#include "conversion/header_scan.h"
+#include "conversion/record_layout.h"
 
 namespace plyswap::conversion {
 
-// The rows of every check that fails, in the order they are reported; empty
-// when the record pass may run.
-std::vector<std::string_view> body_check_failures(const ConversionState& state);
+struct BodyPlan {
+    // The rows of every check that fails, in the order they are reported,
+    // "CAN NOT PROCESS FILE" not included; empty when the records are
+    // converted.
+    std::vector<std::string_view> refusal_rows;
+    RecordLayout layout;
+};
+
+BodyPlan plan_body(const ConversionState& state, const HeaderScan& scan);
 
 }  // namespace plyswap::conversion

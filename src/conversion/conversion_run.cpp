@@ -2,6 +2,7 @@
 
 #include "conversion/body_checks.h"
 #include "conversion/conversion_io.h"
+#include "conversion/header_copy.h"
 #include "conversion/messages.h"
 #include "conversion/record_pass.h"
 #include "conversion/statement_lines.h"
@@ -42,25 +43,36 @@ ConversionReport run_conversion(ConversionState& state, files::Channels& channel
     ConversionReport report;
     state.reset_for_conversion();
     runtime.after_statement(lines::reset_state);
-    ConversionIo io(channels, runtime);
 
-    report.header = header_pass(state, io, runtime, options);
-    if (report.header != HeaderResult::accepted) {
-        report.rows = {messages::cannot_read_file, header_refusal(report.header)};
+    // Everything is read and decided before the first byte is written.
+    HeaderScan scan;
+    {
+        ConversionIo reading(channels, runtime);
+        scan = header_scan(state, reading, runtime, options);
+    }
+    report.header = scan.result;
+    if (scan.result != HeaderResult::accepted) {
+        report.rows = {messages::cannot_read_file, header_refusal(scan.result)};
         return report;
     }
-    report.rows = body_check_failures(state);
-    if (!report.rows.empty()) {
+    const BodyPlan plan = plan_body(state, scan);
+    if (!plan.refusal_rows.empty()) {
+        report.rows = plan.refusal_rows;
         report.rows.push_back(messages::cannot_process_file);
         return report;
     }
 
-    record_pass(state, io, runtime, options);
+    ConversionIo io(channels, runtime);
+    header_copy(state, io, runtime, scan, options);
+    record_pass(state, io, runtime, plan.layout, scan.input_is_big_endian, options);
     report.records_copied = true;
     channels.close_channel(input_channel);
     runtime.after_statement(lines::close_input);
     channels.close_channel(output_channel);
     runtime.after_statement(lines::close_output);
+    if (state.negative_list_count) {
+        report.rows.push_back(messages::negative_list_count);
+    }
     if (state.input_ended_early) {
         report.rows.push_back(messages::input_ends_early);
     }

@@ -1,5 +1,6 @@
 // The conversion as the main routine runs it: opening the two files, then
-// header pass, checks, record pass and closing, reported as the rows to print.
+// the header read to its end, the checks, and only then the header and the
+// records written and both files closed; reported as the rows to print.
 #pragma once
 
 #include <string_view>
@@ -7,7 +8,7 @@
 
 #include "conversion/conversion_options.h"
 #include "conversion/conversion_state.h"
-#include "conversion/header_pass.h"
+#include "conversion/header_scan.h"
 #include "files/channels.h"
 #include "files/runtime.h"
 
@@ -26,8 +27,8 @@ struct ConversionReport {
 };
 
 // Converts from the open input channel to the open output channel; closes
-// both after the record pass. Whatever ends the run early leaves the
-// channels open for the program end to close.
+// both after the record pass. A refused file is not written at all; whatever
+// ends the run early leaves the channels open for the program end to close.
 ConversionReport run_conversion(ConversionState& state, files::Channels& channels,
                                 files::Runtime& runtime, ConversionOptions options = {});
 

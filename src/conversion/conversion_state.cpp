@@ -10,8 +10,14 @@ void ConversionState::reset_for_conversion() {
     write_pos = 1;
     line_buf.clear();
     format_line_start = 0;
-    layout = LayoutCheck{};
     input_ended_early = false;
+    negative_list_count = false;
+}
+
+values::ByteCell& ConversionState::cell(int number) {
+    values::ByteCell* const cells[] = {&cell_1, &cell_2, &cell_3, &cell_4,
+                                       &cell_5, &cell_6, &cell_7, &cell_8};
+    return *cells[number - 1];
 }
 
 }  // namespace plyswap::conversion

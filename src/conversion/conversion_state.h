@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "conversion/layout_check.h"
 #include "values/numbers.h"
 #include "values/text.h"
 
@@ -31,17 +30,27 @@ struct ConversionState {
     // Output position of the first byte of header line 2.
     double format_line_start = 0;
 
+    // A value's bytes pass through the cells in input order: its first byte
+    // through cell_1, its second through cell_2, and so on. Values of eight
+    // bytes, which only a declared layout has, use all eight.
     values::ByteCell cell_1;
     values::ByteCell cell_2;
     values::ByteCell cell_3;
     values::ByteCell cell_4;
-    values::single byte_code = 0;    // code of the header byte just copied
-    values::single index_count = 0;  // index count of the current face
+    values::ByteCell cell_5;
+    values::ByteCell cell_6;
+    values::ByteCell cell_7;
+    values::ByteCell cell_8;
+    values::single byte_code = 0;    // code of the header byte just read
+    values::single index_count = 0;  // the last list count read (a face's index count)
 
-    // The element and property lines of the header, read by their words.
-    LayoutCheck layout;
     // Set when the record pass read past the end of the input.
     bool input_ended_early = false;
+    // Set when a list count of a signed type was negative and read as none.
+    bool negative_list_count = false;
+
+    // Cell 1 to 8 by number.
+    values::ByteCell& cell(int number);
 
     // Back to the values a conversion starts from (names kept).
     void reset_for_conversion();

@@ -19,8 +19,12 @@ inline constexpr std::string_view face_count_too_large = "FACE COUNT TOO LARGE";
 inline constexpr std::string_view vertex_layout_not_supported = "VERTEX LAYOUT NOT SUPPORTED";
 inline constexpr std::string_view face_layout_not_supported = "FACE LAYOUT NOT SUPPORTED";
 inline constexpr std::string_view elements_not_supported = "ELEMENTS NOT SUPPORTED";
+inline constexpr std::string_view element_count_too_large = "ELEMENT COUNT TOO LARGE";
+inline constexpr std::string_view element_line_not_supported = "ELEMENT LINE NOT SUPPORTED";
+inline constexpr std::string_view property_not_supported = "PROPERTY NOT SUPPORTED";
 inline constexpr std::string_view cannot_process_file = "CAN NOT PROCESS FILE";
 
+inline constexpr std::string_view negative_list_count = "WARNING: NEGATIVE LIST COUNT READ AS ZERO";
 inline constexpr std::string_view input_ends_early = "WARNING: INPUT ENDS BEFORE THE LAST RECORD";
 
 }  // namespace plyswap::conversion::messages

@@ -1,178 +1,214 @@
 #include "conversion/record_pass.h"
 
-#include <cmath>
-#include <cstdint>
 #include <optional>
 
+#include "conversion/list_count.h"
 #include "conversion/record_blocks.h"
 #include "conversion/statement_lines.h"
-#include "values/counting_loop.h"
 
 namespace plyswap::conversion {
 
 namespace {
 
-constexpr double vertex_four_byte_values = 4;
-constexpr double vertex_one_byte_values = 3;
-// Up to this many records of a kind a short input gives zero-filled records;
-// past it the pass stops at the input's end instead of writing zeros.
-constexpr double zero_fill_limit = 16777216.0;
+// The statement lines of one property's values.
+struct PropertyLines {
+    lines::Line value_loop = 0;  // before each scalar, or before a list's count; 0 for none
+    lines::ValueLines value{};   // a scalar, or a list's count
+    lines::Line take_count = 0;
+    lines::Line item_loop = 0;
+    lines::ValueLines item{};
+};
 
-// How many passes a counting loop from 1 to `limit` in steps of 1 makes.
-std::int64_t passes_up_to(double limit) {
-    return limit >= 1 ? static_cast<std::int64_t>(std::floor(limit)) : 0;
+lines::Line record_loop_line(Numbering numbering, ElementKind kind) {
+    if (numbering == Numbering::declared) {
+        return lines::declared_record_loop;
+    }
+    return kind == ElementKind::vertex ? lines::vertex_loop : lines::face_loop;
 }
 
-class RecordCopier {
+PropertyLines property_lines(Numbering numbering, const PropertyLayout& property) {
+    if (numbering == Numbering::declared) {
+        return {lines::declared_value_loop,
+                property.is_list ? lines::declared_list_count : lines::declared_value,
+                lines::take_list_count, lines::list_item_loop, lines::declared_list_item};
+    }
+    // The fixed records: a face's count and indices, a vertex's 4-byte
+    // values and its single bytes.
+    if (property.is_list) {
+        return {0, lines::face_index_count, lines::take_index_count, lines::face_index_loop,
+                lines::face_index};
+    }
+    return property.size == 4 ? PropertyLines{lines::vertex_value_loop, lines::vertex_value}
+                              : PropertyLines{lines::vertex_byte_loop, lines::vertex_byte};
+}
+
+class RecordWalk {
 public:
-    RecordCopier(ConversionState& state, ConversionIo& io, files::Runtime& runtime)
-        : state_(state), io_(io), runtime_(runtime) {}
-
-    // Reads one byte at read_pos into the cell and advances.
-    void get(values::ByteCell& cell, lines::Line line) {
-        io_.get(state_.read_pos, cell);
-        runtime_.after_statement(line);
-        if (io_.past_end()) {
-            state_.input_ended_early = true;
+    RecordWalk(ConversionState& state, ConversionIo& io, files::Runtime& runtime,
+               const RecordLayout& layout, bool input_is_big_endian,
+               const ConversionOptions& options)
+        : state_(state),
+          io_(io),
+          runtime_(runtime),
+          layout_(layout),
+          input_is_big_endian_(input_is_big_endian) {
+        if (options.block_transfers) {
+            blocks_.emplace(state, io, runtime, options.block_bytes, input_is_big_endian);
         }
-        state_.read_pos += 1;
-        runtime_.after_statement(line + 1);
     }
 
-    void put(const values::ByteCell& cell, lines::Line line) {
-        io_.put(state_.write_pos, cell);
-        runtime_.after_statement(line);
-        state_.write_pos += 1;
-        runtime_.after_statement(line + 1);
-    }
-
-    void reverse_value(const lines::ReverseLines& at) {
-        get(state_.cell_1, at.get[0]);
-        reverse_value_rest(at);
-    }
-
-    // The rest of a value whose first byte is already in cell_1.
-    void reverse_value_rest(const lines::ReverseLines& at) {
-        get(state_.cell_2, at.get[1]);
-        get(state_.cell_3, at.get[2]);
-        get(state_.cell_4, at.get[3]);
-        put(state_.cell_4, at.put[0]);
-        put(state_.cell_3, at.put[1]);
-        put(state_.cell_2, at.put[2]);
-        put(state_.cell_1, at.put[3]);
-    }
-
-    void copy_byte(const lines::CopyLines& at) {
-        get(state_.cell_1, at.get);
-        put(state_.cell_1, at.put);
-    }
-
-    // For a count past the zero-fill limit, a record that would begin at or
-    // past the input's end is not written: reads its first byte and tells
-    // whether the input still had it.
-    bool record_begins(const lines::Line first_get_line) {
-        io_.get(state_.read_pos, state_.cell_1);
-        runtime_.after_statement(first_get_line);
-        if (io_.past_end()) {
-            state_.input_ended_early = true;
-            return false;
-        }
-        state_.read_pos += 1;
-        runtime_.after_statement(first_get_line + 1);
-        return true;
-    }
-
-    void vertex(bool first_byte_read) {
-        values::CountingLoop<values::single> value(1, vertex_four_byte_values, 1);
-        while (value.next_pass()) {
-            runtime_.after_statement(lines::vertex_value_loop);
-            if (first_byte_read) {
-                first_byte_read = false;
-                reverse_value_rest(lines::vertex_value);
-            } else {
-                reverse_value(lines::vertex_value);
+    void run() {
+        for (const ElementLayout& element : layout_.elements) {
+            if (element.property_count == 0) {
+                continue;  // its records hold no byte
             }
-        }
-        values::CountingLoop<values::single> byte(1, vertex_one_byte_values, 1);
-        while (byte.next_pass()) {
-            runtime_.after_statement(lines::vertex_byte_loop);
-            copy_byte(lines::vertex_byte);
-        }
-    }
-
-    void face(bool count_read) {
-        if (count_read) {
-            put(state_.cell_1, lines::face_index_count.put);
-        } else {
-            copy_byte(lines::face_index_count);
-        }
-        state_.index_count = static_cast<values::single>(values::char_code(state_.cell_1));
-        runtime_.after_statement(lines::take_index_count);
-        values::CountingLoop<values::single> index(1, state_.index_count, 1);
-        while (index.next_pass()) {
-            runtime_.after_statement(lines::face_index_loop);
-            reverse_value(lines::face_index);
+            if (!element_records(element)) {
+                return;  // the input ended before a value
+            }
         }
     }
 
 private:
+    // False when the pass must stop.
+    bool element_records(const ElementLayout& element) {
+        const auto properties = layout_.properties_of(element);
+        short_records_ = element.short_records;
+        for (std::int64_t record = 1; record <= element.records; ++record) {
+            // Whole records in blocks while nothing else needs attention; the
+            // record the blocks step aside at goes byte by byte.
+            if (blocks_) {
+                if (const std::int64_t copied =
+                        blocks_->copy_records(element, properties, element.records - record + 1)) {
+                    record += copied - 1;
+                    continue;
+                }
+            }
+            runtime_.after_statement(record_loop_line(layout_.numbering, element.kind));
+            bool first_byte_read = false;
+            if (short_records_ == ShortRecords::end_element_at_record) {
+                // A record that would begin past the input's end is not
+                // written: its first byte tells.
+                const PropertyLines first = property_lines(layout_.numbering, properties.front());
+                io_.get(state_.read_pos, state_.cell_1);
+                runtime_.after_statement(first.value.get[0]);
+                if (io_.past_end()) {
+                    state_.input_ended_early = true;
+                    return true;  // the element ends; the next one begins here
+                }
+                state_.read_pos += 1;
+                runtime_.after_statement(first.value.get[0] + 1);
+                first_byte_read = true;
+            }
+            for (const PropertyLayout& property : properties) {
+                if (!property_values(property, first_byte_read)) {
+                    return false;
+                }
+                first_byte_read = false;
+            }
+        }
+        return true;
+    }
+
+    bool property_values(const PropertyLayout& property, bool first_byte_read) {
+        const PropertyLines at = property_lines(layout_.numbering, property);
+        if (!property.is_list) {
+            for (std::uint32_t k = 0; k < property.repeat; ++k) {
+                if (blocks_ && property.repeat - k > 1 && !first_byte_read) {
+                    if (const std::int64_t copied =
+                            blocks_->copy_values(property.size, property.repeat - k)) {
+                        k += static_cast<std::uint32_t>(copied) - 1;
+                        continue;
+                    }
+                }
+                if (at.value_loop != 0) {
+                    runtime_.after_statement(at.value_loop);
+                }
+                if (!value(property.size, at.value, first_byte_read)) {
+                    return false;
+                }
+                first_byte_read = false;
+            }
+            return true;
+        }
+        if (at.value_loop != 0) {
+            runtime_.after_statement(at.value_loop);
+        }
+        if (!value(property.count_size, at.value, first_byte_read)) {
+            return false;
+        }
+        const std::uint64_t items = take_count(property);
+        runtime_.after_statement(at.take_count);
+        for (std::uint64_t item = 1; item <= items; ++item) {
+            if (blocks_) {
+                if (const std::int64_t copied = blocks_->copy_values(
+                        property.size, static_cast<std::int64_t>(items - item + 1))) {
+                    item += static_cast<std::uint64_t>(copied) - 1;
+                    continue;
+                }
+            }
+            runtime_.after_statement(at.item_loop);
+            if (!value(property.size, at.item, false)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The count just read through the cells, as the number of items.
+    std::uint64_t take_count(const PropertyLayout& property) {
+        std::uint8_t bytes[4];
+        for (unsigned i = 0; i < property.count_size; ++i) {
+            bytes[i] = state_.cell(static_cast<int>(i) + 1).byte();
+        }
+        const ListCount count = read_list_count(bytes, property.count_size, property.count_signed,
+                                                input_is_big_endian_);
+        if (count.negative) {
+            state_.negative_list_count = true;
+        }
+        state_.index_count = static_cast<values::single>(count.items);
+        return count.items;
+    }
+
+    // One value of `size` bytes: read through cells 1 to size, then written
+    // from cell `size` down to cell 1. False when the pass must stop because
+    // the input does not hold the value whole.
+    bool value(unsigned size, const lines::ValueLines& at, bool first_byte_read) {
+        for (unsigned k = first_byte_read ? 1 : 0; k < size; ++k) {
+            io_.get(state_.read_pos, state_.cell(static_cast<int>(k) + 1));
+            runtime_.after_statement(at.get[k]);
+            if (io_.past_end()) {
+                state_.input_ended_early = true;
+                if (short_records_ == ShortRecords::stop_before_value) {
+                    return false;
+                }
+            }
+            state_.read_pos += 1;
+            runtime_.after_statement(at.get[k] + 1);
+        }
+        for (unsigned k = 0; k < size; ++k) {
+            io_.put(state_.write_pos, state_.cell(static_cast<int>(size - k)));
+            runtime_.after_statement(at.put[k]);
+            state_.write_pos += 1;
+            runtime_.after_statement(at.put[k] + 1);
+        }
+        return true;
+    }
+
     ConversionState& state_;
     ConversionIo& io_;
     files::Runtime& runtime_;
+    const RecordLayout& layout_;
+    bool input_is_big_endian_;
+    std::optional<RecordBlocks> blocks_;
+    ShortRecords short_records_ = ShortRecords::stop_before_value;
 };
 
 }  // namespace
 
 void record_pass(ConversionState& state, ConversionIo& io, files::Runtime& runtime,
+                 const RecordLayout& layout, bool input_is_big_endian,
                  const ConversionOptions& options) {
-    RecordCopier copier(state, io, runtime);
-    std::optional<RecordBlocks> blocks;
-    if (options.block_transfers) {
-        blocks.emplace(state, io, runtime, options.block_bytes);
-    }
-
-    const std::int64_t vertices = passes_up_to(state.vertex_count);
-    const bool vertices_stop_at_end = state.vertex_count > zero_fill_limit;
-    for (std::int64_t vertex = 1; vertex <= vertices; ++vertex) {
-        // Whole records in blocks while nothing else needs attention; the
-        // record the blocks step aside at goes byte by byte.
-        if (blocks) {
-            if (const std::int64_t copied =
-                    blocks->copy_vertices(vertices - vertex + 1, !vertices_stop_at_end)) {
-                vertex += copied - 1;
-                continue;
-            }
-        }
-        runtime.after_statement(lines::vertex_loop);
-        if (vertices_stop_at_end) {
-            if (!copier.record_begins(lines::vertex_value.get[0])) {
-                break;
-            }
-            copier.vertex(true);
-        } else {
-            copier.vertex(false);
-        }
-    }
-
-    const bool faces_stop_at_end = static_cast<double>(state.face_count) > zero_fill_limit;
-    for (std::int64_t face = 1; face <= state.face_count; ++face) {
-        if (blocks) {
-            if (const std::int64_t copied =
-                    blocks->copy_faces(state.face_count - face + 1, !faces_stop_at_end)) {
-                face += copied - 1;
-                continue;
-            }
-        }
-        runtime.after_statement(lines::face_loop);
-        if (faces_stop_at_end) {
-            if (!copier.record_begins(lines::face_index_count.get)) {
-                break;
-            }
-            copier.face(true);
-        } else {
-            copier.face(false);
-        }
-    }
+    RecordWalk(state, io, runtime, layout, input_is_big_endian, options).run();
 }
 
 }  // namespace plyswap::conversion

@@ -1,5 +1,6 @@
 // Whole engine runs: the rows reported for refused and cut-short inputs,
-// the layout and count checks, and what an existing output file keeps.
+// which headers the fixed records follow, the count checks, and what an
+// existing output file keeps. A refused input writes nothing.
 #include <gtest/gtest.h>
 
 #include "conversion/engine_harness.h"
@@ -17,19 +18,16 @@ TEST(ConversionRun, InputEndingInsideTheHeaderStopsAtItsEnd) {
     struct Case {
         const char* name;
         std::string input;
-        std::string output;
         HeaderResult result;
         std::string row;
     };
     const std::vector<Case> cases = {
-        {"empty input", "", "", HeaderResult::empty_input, "Input file is empty"},
+        {"empty input", "", HeaderResult::empty_input, "Input file is empty"},
         {"no end_header line", "ply\nformat binary_big_endian 1.0\ncomment",
-         "ply\nformat binary_little_endian 1.0\ncomment", HeaderResult::no_end_header,
-         "Header has no 'end_header' line"},
+         HeaderResult::no_end_header, "Header has no 'end_header' line"},
         {"end_header without its line feed", "ply\nformat binary_little_endian 1.0\nend_header",
-         "ply\nformat binary_big_endian 1.0\nend_header", HeaderResult::no_end_header,
-         "Header has no 'end_header' line"},
-        {"only line 1 without line feed", "ply", "ply", HeaderResult::no_end_header,
+         HeaderResult::no_end_header, "Header has no 'end_header' line"},
+        {"only line 1 without line feed", "ply", HeaderResult::no_end_header,
          "Header has no 'end_header' line"},
     };
     for (const auto& c : cases) {
@@ -38,7 +36,7 @@ TEST(ConversionRun, InputEndingInsideTheHeaderStopsAtItsEnd) {
         const auto report = engine.convert(bytes_of(c.input));
         EXPECT_EQ(report.header, c.result);
         EXPECT_EQ(rows_of(report), (Rows{cannot_read, c.row}));
-        EXPECT_EQ(engine.output(), bytes_of(c.output));
+        EXPECT_EQ(engine.output(), Bytes{});
         EXPECT_TRUE(engine.test.box.shown().empty());
     }
 }
@@ -53,7 +51,7 @@ TEST(ConversionRun, LineTwoIsReadByItsWords) {
     struct Case {
         const char* name;
         std::string line_2;
-        std::string expected_output_line_2;  // empty: refused, line 2 copied as it was
+        std::string expected_output_line_2;  // empty: refused, nothing written
         std::string row;
     };
     const std::vector<Case> cases = {
@@ -76,11 +74,12 @@ TEST(ConversionRun, LineTwoIsReadByItsWords) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EngineHarness engine;
-        const std::string rest = "comment\nelement vertex 0\nend_header\n";
+        // Negative counts pass the count checks and give no record.
+        const std::string rest = "comment\nelement vertex -1\nelement face -1\nend_header\n";
         const auto report = engine.convert(bytes_of("ply\n" + c.line_2 + "\n" + rest));
         if (c.expected_output_line_2.empty()) {
             EXPECT_EQ(rows_of(report), (Rows{cannot_read, c.row}));
-            EXPECT_EQ(engine.output(), bytes_of("ply\n" + c.line_2 + "\n"));
+            EXPECT_EQ(engine.output(), Bytes{});
         } else {
             EXPECT_EQ(report.header, HeaderResult::accepted);
             EXPECT_EQ(engine.output(), bytes_of("ply\n" + c.expected_output_line_2 + "\n" + rest));
@@ -98,60 +97,56 @@ const std::string good_vertex =
     "property float confidence\nproperty uchar red\nproperty uchar green\nproperty uchar blue\n";
 const std::string good_face = "element face 1\nproperty list uchar int vertex_indices\n";
 
-TEST(ConversionRun, DeclaredLayoutMustBeTheFixedRecords) {
+// With no body at all, the fixed records are written as zero-filled records
+// (a vertex of 19 zero bytes, a face of one zero count byte), while a
+// declared layout writes nothing of them; either way the input ended early.
+TEST(ConversionRun, HeadersTheFixedRecordsCannotFollowConvertAsDeclared) {
     struct Case {
         const char* name;
         std::string declarations;
-        Rows rows;
+        bool fixed_records;
     };
     const std::string vertex_rows_then =
         "property uchar red\nproperty uchar green\nproperty uchar blue\n";
     const std::vector<Case> cases = {
-        {"fixed layout", good_vertex + good_face, {}},
+        {"fixed layout", good_vertex + good_face, true},
         {"other 4- and 1-byte type names",
          "element vertex 1\nproperty int32 a\nproperty uint b\nproperty uint32 c\n"
          "property float32 d\nproperty char e\nproperty int8 f\nproperty uint8 g\n"
          "element face 1\nproperty list uint8 uint32 vertex_index\n",
-         {}},
-        {"no property lines at all", "element vertex 1\nelement face 1\n", {}},
+         true},
+        {"a property line before any element", "property float stray\n" + good_vertex + good_face,
+         true},
         {"a double coordinate",
          "element vertex 1\nproperty double x\nproperty float y\nproperty float z\n"
          "property float confidence\n" +
              vertex_rows_then + good_face,
-         {"VERTEX LAYOUT NOT SUPPORTED", cannot_process}},
+         false},
         {"no confidence",
          "element vertex 1\nproperty float x\nproperty float y\nproperty float z\n" +
              vertex_rows_then + good_face,
-         {"VERTEX LAYOUT NOT SUPPORTED", cannot_process}},
-        {"an extra vertex property",
-         good_vertex + "property uchar alpha\n" + good_face,
-         {"VERTEX LAYOUT NOT SUPPORTED", cannot_process}},
-        {"face count of two bytes",
-         good_vertex + "element face 1\nproperty list ushort int v\n",
-         {"FACE LAYOUT NOT SUPPORTED", cannot_process}},
-        {"face without properties",
-         good_vertex + "element face 1\n",
-         {"FACE LAYOUT NOT SUPPORTED", cannot_process}},
-        {"face with a second property",
-         good_vertex + good_face + "property uchar flags\n",
-         {"FACE LAYOUT NOT SUPPORTED", cannot_process}},
-        {"an element after the faces",
-         good_vertex + good_face + "element edge 1\nproperty int a\n",
-         {"ELEMENTS NOT SUPPORTED", cannot_process}},
-        {"an element before the faces",
-         good_vertex + "element material 1\n" + good_face,
-         {"ELEMENTS NOT SUPPORTED", cannot_process}},
-        {"faces declared before vertices",
-         good_face + good_vertex,
-         {"ELEMENTS NOT SUPPORTED", cannot_process}},
+         false},
+        {"an extra vertex property", good_vertex + "property uchar alpha\n" + good_face, false},
+        {"face count of two bytes", good_vertex + "element face 1\nproperty list ushort int v\n",
+         false},
+        {"face without properties", good_vertex + "element face 1\n", false},
+        {"face with a second property", good_vertex + good_face + "property uchar flags\n", false},
+        {"an element after the faces", good_vertex + good_face + "element edge 1\nproperty int a\n",
+         false},
+        {"an element before the faces", good_vertex + "element material 1\n" + good_face, false},
+        {"faces declared before vertices", good_face + good_vertex, false},
+        {"vertices without faces", good_vertex, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EngineHarness engine;
-        const auto report = engine.convert(bytes_of(header_with(c.declarations)));
-        EXPECT_EQ(rows_of(report),
-                  c.rows.empty() ? Rows{"WARNING: INPUT ENDS BEFORE THE LAST RECORD"} : c.rows);
-        EXPECT_EQ(report.records_copied, c.rows.empty());
+        const std::string header = header_with(c.declarations);
+        const auto report = engine.convert(bytes_of(header));
+        EXPECT_EQ(rows_of(report), Rows{"WARNING: INPUT ENDS BEFORE THE LAST RECORD"});
+        EXPECT_TRUE(report.records_copied);
+        // The header with its new format line (3 bytes longer), then the records.
+        const std::size_t records = c.fixed_records ? 19 + 1 : 0;
+        EXPECT_EQ(engine.output().size(), header.size() + 3 + records);
     }
 }
 
@@ -179,11 +174,14 @@ TEST(ConversionRun, CountChecksComeInTheirOrder) {
         {"face count beyond 64 bits",
          "element vertex 1\nelement face 1E30\n",
          {"FACE COUNT TOO LARGE", cannot_process}},
-        {"every check at once",
-         "element vertex 0\nproperty double x\nelement face 1E30\n"
-         "property list uchar int v\nelement edge 2\n",
-         {"VERTEX NOT FOUND!", "FACE COUNT TOO LARGE", "VERTEX LAYOUT NOT SUPPORTED",
-          "ELEMENTS NOT SUPPORTED", cannot_process}},
+        {"both counts missing and too large at once",
+         "element vertex 0\nelement face 1E30\n",
+         {"VERTEX NOT FOUND!", "FACE COUNT TOO LARGE", cannot_process}},
+        {"fixed layout with a count too large",
+         "element vertex 1E30\nproperty float x\nproperty float y\nproperty float z\n"
+         "property float c\nproperty uchar r\nproperty uchar g\nproperty uchar b\n"
+         "element face 1\nproperty list uchar int v\n",
+         {"VERTEX COUNT TOO LARGE", cannot_process}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,8 +190,7 @@ TEST(ConversionRun, CountChecksComeInTheirOrder) {
         const auto report = engine.convert(bytes_of(header + "BODY"));
         EXPECT_EQ(rows_of(report), c.rows);
         EXPECT_FALSE(report.records_copied);
-        // The header is copied with its new format line, and nothing of the body.
-        EXPECT_EQ(engine.output().size(), header.size() + 3);
+        EXPECT_EQ(engine.output(), Bytes{});
     }
 }
 

@@ -1,5 +1,6 @@
-// The header pass: copying, the format line rewrite and its byte shift, and
-// the counts taken from element lines with their fixed columns.
+// The header: read to its end, then copied with the format line rewritten and
+// its byte shift; the counts taken from element lines with their fixed
+// columns; a refused header writes nothing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -93,29 +94,28 @@ TEST(HeaderPass, CountsFromElementLines) {
 
 TEST(HeaderPass, CopiesBlanksAroundAcceptedLinesAndStopsAtEndHeader) {
     EngineHarness engine;
-    // No face count: the run ends after the header, where the pass left it.
+    // Negative counts: no record follows, the run ends where the header does.
     const std::string header =
-        "  ply \nformat binary_little_endian 1.0\ncomment\nelement vertex 1\n"
-        "  end_header  \n";
+        "  ply \nformat binary_little_endian 1.0\ncomment\nelement vertex -1\n"
+        "element face -1\n  end_header  \n";
     const auto report = engine.convert(bytes_of(header + "BODY"));
     EXPECT_EQ(report.header, HeaderResult::accepted);
-    EXPECT_FALSE(report.records_copied);
+    EXPECT_TRUE(report.records_copied);
     EXPECT_EQ(engine.state.format_line_start, 8);
     EXPECT_EQ(engine.state.read_pos, static_cast<double>(header.size() + 1));
     EXPECT_EQ(engine.state.write_pos, static_cast<double>(header.size() + 1 - 3));
-    EXPECT_EQ(engine.state.line_no, 5);
+    EXPECT_EQ(engine.state.line_no, 6);
     EXPECT_EQ(engine.output(), bytes_of("  ply \nformat binary_big_endian 1.0\ncomment\n"
-                                        "element vertex 1\n  end_header  \n"));
+                                        "element vertex -1\nelement face -1\n  end_header  \n"));
 }
 
-TEST(HeaderPass, RejectsFirstLineOtherThanPlyAfterCopyingIt) {
+TEST(HeaderPass, RejectsFirstLineOtherThanPlyWritingNothing) {
     struct Case {
         const char* name;
         std::string input;
-        std::string copied;
     };
-    for (const auto& c : {Case{"carriage return line end", "ply\r\nformat x\n", "ply\r\n"},
-                          Case{"other case", "Ply\nformat binary_big_endian 1.0\n", "Ply\n"}}) {
+    for (const auto& c : {Case{"carriage return line end", "ply\r\nformat x\n"},
+                          Case{"other case", "Ply\nformat binary_big_endian 1.0\n"}}) {
         SCOPED_TRACE(c.name);
         EngineHarness engine;
         const auto report = engine.convert(bytes_of(c.input));
@@ -123,7 +123,7 @@ TEST(HeaderPass, RejectsFirstLineOtherThanPlyAfterCopyingIt) {
         EXPECT_EQ(rows_of(report),
                   (std::vector<std::string>{"Can not read this type of file",
                                             "Header does not have 'ply' as 1st line"}));
-        EXPECT_EQ(engine.output(), bytes_of(c.copied));
+        EXPECT_EQ(engine.output(), Bytes{});
     }
 }
 
@@ -133,7 +133,7 @@ TEST(HeaderPass, EndHeaderOnFirstLineIsAcceptedWithoutCounts) {
     EXPECT_EQ(report.header, HeaderResult::accepted);
     EXPECT_EQ(rows_of(report), (std::vector<std::string>{"VERTEX NOT FOUND!", "FACE NOT FOUND!",
                                                          "CAN NOT PROCESS FILE"}));
-    EXPECT_EQ(engine.output(), bytes_of("end_header\n"));
+    EXPECT_EQ(engine.output(), Bytes{});
 }
 
 }  // namespace

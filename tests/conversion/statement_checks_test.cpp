@@ -48,12 +48,14 @@ std::vector<Case> transfer_cases() {
         static_cast<std::int64_t>(fixed_header(ByteOrder::little, 1, 1).size());
     const auto out_body_big = in_body_little - 3;
     return {
+        // The header is read to its end first, then read again as it is written.
         {"header byte read", ByteOrder::big, Kind::read, 0, 1, 112},
+        {"header byte read again to be copied", ByteOrder::big, Kind::read, 0, 2, 110},
         {"header byte write", ByteOrder::big, Kind::write, 0, 1, 114},
-        {"little-endian format character", ByteOrder::big, Kind::write, 4, 2, 153},
+        {"little-endian format character", ByteOrder::big, Kind::write, 4, 1, 153},
         {"little-endian format line feed", ByteOrder::big, Kind::write, 35, 1, 157},
-        {"big-endian format character", ByteOrder::little, Kind::write, 4, 2, 141},
-        {"big-endian format line feed", ByteOrder::little, Kind::write, 32, 2, 145},
+        {"big-endian format character", ByteOrder::little, Kind::write, 4, 1, 141},
+        {"big-endian format line feed", ByteOrder::little, Kind::write, 32, 1, 145},
         {"vertex value first read", ByteOrder::big, Kind::read, in_body_big, 1, 194},
         {"vertex value fourth read", ByteOrder::big, Kind::read, in_body_big + 3, 1, 200},
         {"vertex value first write", ByteOrder::big, Kind::write, out_body_little, 1, 203},
@@ -81,9 +83,9 @@ TEST(StatementChecks, FailingTransferShowsItsLineAndYesGoesOn) {
         EXPECT_EQ(engine.test.box.shown()[0].caption, "Unhandled Error #75");
         EXPECT_EQ(engine.test.box.shown()[0].text, dialog_text(c.line));
         EXPECT_EQ(engine.test.runtime.flags().pending_error.load(), 0u);
-        // The run went on to the end. A failed first read leaves the cell's
-        // 0x00 to be copied in its place, and "\0ply" is no "ply" line.
-        const bool first_read = c.kind == Kind::read && c.offset == 0;
+        // The run went on to the end. A failed first read of the header leaves
+        // the cell's 0x00 in its place, and "\0ply" is no "ply" line.
+        const bool first_read = c.kind == Kind::read && c.offset == 0 && c.occurrence == 1;
         EXPECT_EQ(report.header, first_read ? conversion::HeaderResult::not_ply
                                             : conversion::HeaderResult::accepted);
         EXPECT_EQ(report.records_copied, !first_read);

@@ -2,9 +2,9 @@
 // writes and the exit status, for conversions and for refused inputs.
 #include <gtest/gtest.h>
 
+#include "support/headless_run.h"
 #include "support/ply_fixture.h"
 #include "support/temp_folder.h"
-#include "support/headless_run.h"
 #include "whole/page_rows.h"
 
 namespace plyswap::testing {
@@ -74,10 +74,10 @@ TEST(ConversionRuns, RefusedInputsReportTheirRows) {
         {"line 2 no format line",
          "ply\ncomment first\nformat binary_big_endian 1.0\n",
          {cannot_read, "Line 2 is not a binary format line"}},
-        {"vertex layout",
-         "ply\nformat binary_big_endian 1.0\nc\nelement vertex 1\nproperty double x\n"
+        {"declared layout with a type of no known size",
+         "ply\nformat binary_big_endian 1.0\nc\nelement vertex 1\nproperty quad x\n"
          "element face 1\nproperty list uchar int v\nend_header\n",
-         {"VERTEX LAYOUT NOT SUPPORTED", "CAN NOT PROCESS FILE"}},
+         {"PROPERTY NOT SUPPORTED", "CAN NOT PROCESS FILE"}},
         {"count too large",
          "ply\nformat binary_big_endian 1.0\nc\nelement vertex 1E30\n"
          "element face 1E30\nend_header\n",
@@ -94,6 +94,10 @@ TEST(ConversionRuns, RefusedInputsReportTheirRows) {
         const auto run = run_headless(convert_script(in, out));
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.page, expected_page(in, out, c.rows));
+        // A refusal writes nothing: the output the opening created stays empty.
+        if (c.rows.back() != "WARNING: INPUT ENDS BEFORE THE LAST RECORD") {
+            EXPECT_EQ(read_file(out), "");
+        }
     }
 }
 

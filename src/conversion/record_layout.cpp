@@ -1,0 +1,66 @@
+#include "conversion/record_layout.h"
+
+#include <cmath>
+
+namespace plyswap::conversion {
+
+namespace {
+
+// Past this many records a short input is no longer filled with zeros: a
+// count that large is outside what the fixed records were ever counted to.
+constexpr double zero_fill_limit = 16777216.0;
+
+const PropertyLayout vertex_values{false, 4, 0, false, 4};
+const PropertyLayout vertex_bytes{false, 1, 0, false, 3};
+const PropertyLayout face_indices{true, 4, 1, false, 1};
+
+std::int64_t whole_records(double count) {
+    return count >= 1 ? static_cast<std::int64_t>(std::floor(count)) : 0;
+}
+
+}  // namespace
+
+std::uint64_t bytes_without_list_items(std::span<const PropertyLayout> properties) {
+    std::uint64_t bytes = 0;
+    for (const PropertyLayout& property : properties) {
+        bytes +=
+            property.is_list ? property.count_size : std::uint64_t{property.size} * property.repeat;
+    }
+    return bytes;
+}
+
+bool has_lists(std::span<const PropertyLayout> properties) {
+    for (const PropertyLayout& property : properties) {
+        if (property.is_list) {
+            return true;
+        }
+    }
+    return false;
+}
+
+RecordLayout fixed_layout_shape() {
+    RecordLayout layout;
+    layout.numbering = Numbering::fixed;
+    layout.properties = {vertex_values, vertex_bytes, face_indices};
+    layout.elements = {
+        {ElementKind::vertex, 0, ShortRecords::zero_fill, 0, 2},
+        {ElementKind::face, 0, ShortRecords::zero_fill, 2, 1},
+    };
+    return layout;
+}
+
+RecordLayout fixed_layout(double vertex_count, std::int64_t face_count) {
+    RecordLayout layout = fixed_layout_shape();
+    ElementLayout& vertices = layout.elements[0];
+    vertices.records = whole_records(vertex_count);
+    vertices.short_records = vertex_count > zero_fill_limit ? ShortRecords::end_element_at_record
+                                                            : ShortRecords::zero_fill;
+    ElementLayout& faces = layout.elements[1];
+    faces.records = face_count > 0 ? face_count : 0;
+    faces.short_records = static_cast<double>(face_count) > zero_fill_limit
+                              ? ShortRecords::end_element_at_record
+                              : ShortRecords::zero_fill;
+    return layout;
+}
+
+}  // namespace plyswap::conversion
