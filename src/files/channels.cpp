@@ -26,6 +26,10 @@ std::int32_t open_refusal_code(int error_number) {
             return error_code::permission_denied;
         case platform::OpenRefusal::device_unavailable:
             return error_code::device_unavailable;
+        case platform::OpenRefusal::not_positional:
+            // Not a file of bytes at positions: such a name is refused as a
+            // transfer on it would fail, rather than waiting on it for ever.
+            return error_code::path_file_access_error;
         case platform::OpenRefusal::other:
             break;
     }

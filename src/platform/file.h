@@ -50,7 +50,9 @@ class FileSystem {
 public:
     virtual ~FileSystem() = default;
     // Opens the named file with the given access, creating it when missing and
-    // never truncating it. A directory is refused with EISDIR.
+    // never truncating it. A directory is refused with EISDIR; a pipe, a
+    // socket or a device, which hold no bytes at positions and may wait or
+    // give bytes for ever, with ESPIPE.
     virtual OpenResult open(const std::string& name, FileAccess access) = 0;
 };
 

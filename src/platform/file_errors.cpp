@@ -21,6 +21,8 @@ OpenRefusal classify_open_error(int error_number) {
         case ENODEV:
         case ENOMEDIUM:
             return OpenRefusal::device_unavailable;
+        case ESPIPE:
+            return OpenRefusal::not_positional;
         default:
             return OpenRefusal::other;
     }

@@ -7,6 +7,7 @@ enum class OpenRefusal {
     missing_folder,      // a folder on the path does not exist
     access,              // permission, read-only medium, lock or sharing conflict, a directory
     device_unavailable,  // a missing or unready device
+    not_positional,      // a pipe, socket or device: no bytes at positions to read and write
     other,
 };
 

@@ -63,11 +63,20 @@ int open_flags(FileAccess access) {
 
 OpenResult PosixFileSystem::open(const std::string& name, FileAccess access) {
     int fd;
+    // Without waiting: opening a pipe nobody writes to would otherwise block.
     do {
-        fd = ::open(name.c_str(), open_flags(access) | O_CREAT | O_CLOEXEC, 0666);
+        fd = ::open(name.c_str(), open_flags(access) | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        return {nullptr, errno};
+        const int error = errno;
+        struct stat named {};
+        // A socket, or a pipe opened only for writing with no reader, cannot
+        // be opened at all; either is no file, as for the other accesses.
+        if (error == ENXIO && ::stat(name.c_str(), &named) == 0 &&
+            (S_ISSOCK(named.st_mode) || S_ISFIFO(named.st_mode))) {
+            return {nullptr, ESPIPE};
+        }
+        return {nullptr, error};
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
@@ -81,6 +90,12 @@ OpenResult PosixFileSystem::open(const std::string& name, FileAccess access) {
         ::close(fd);
         return {nullptr, EISDIR};
     }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return {nullptr, ESPIPE};
+    }
+    // A regular file never waits; reads and writes go on as usual.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     const FileIdentity identity{static_cast<std::uint64_t>(info.st_dev),
                                 static_cast<std::uint64_t>(info.st_ino)};
     return {std::make_unique<PosixFile>(fd, identity), 0};

@@ -2,7 +2,9 @@
 // row runs in a child process as an ordinary user, because root would pass
 // every permission check.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -45,6 +47,22 @@ std::string file_with_mode(const char* name, mode_t mode) {
 std::string folder_with_mode(const char* name, mode_t mode) {
     ::mkdir(name, 0777);
     ::chmod(name, mode);
+    return name;
+}
+
+std::string fifo(const char* name) {
+    ::mkfifo(name, 0666);
+    return name;
+}
+
+// A bound local socket: a name in the folder that is no file.
+std::string socket_name(const char* name) {
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", name);
+    ::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    ::close(sock);  // the name stays
     return name;
 }
 
@@ -115,7 +133,15 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"SerialName", [] { return std::string("com3:9600,n,8,1"); },
                                   "open=68 get=52/2a put=52 exists=0"},
                       RefusalCase{"NameLikeSerialButOrdinary", [] { return std::string("COM0:"); },
-                                  "open=0 get=0/00 put=0 exists=1"}),
+                                  "open=0 get=0/00 put=0 exists=1"},
+                      // Names that hold no bytes at positions: refused at once
+                      // rather than waited on or read for ever.
+                      RefusalCase{"FifoNobodyWritesTo", [] { return fifo("pipe"); },
+                                  "open=75 get=52/2a put=52 exists=1"},
+                      RefusalCase{"DeviceOfEndlessZeros", [] { return std::string("/dev/zero"); },
+                                  "open=75 get=52/2a put=52 exists=1"},
+                      RefusalCase{"LocalSocket", [] { return socket_name("sock"); },
+                                  "open=75 get=52/2a put=52 exists=1"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ChannelAlreadyOpenTest, SecondOpenOnAnOpenChannelIsRefusedAndTheFirstStays) {
