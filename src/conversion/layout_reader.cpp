@@ -45,6 +45,7 @@ const TypeWord* find_type(std::string_view word) {
 
 // Past 2^53 a double no longer counts in steps of one.
 constexpr double largest_count = 9007199254740992.0;
+constexpr std::int64_t largest_integer_count = std::int64_t{1} << 53;
 // Up to this count a vertex count is rounded to a single, as the fixed
 // records always held it.
 constexpr double single_exact_count = 16777216.0;
@@ -84,24 +85,30 @@ void LayoutReader::take_element(HeaderLine& line, files::ErrorReporter& errors) 
         refusals_.element_line_not_supported = true;
     } else {
         const values::extended count = line.third_word_number(errors);
-        double records = 0;
+        bool too_large = false;
         if (element.kind == ElementKind::vertex) {
             // Read as the vertex count of the fixed records is.
             const double wide = values::store_double(count);
-            records = std::fabs(wide) <= single_exact_count
-                          ? static_cast<double>(values::store_single(count))
-                          : wide;
+            const double records = std::fabs(wide) <= single_exact_count
+                                       ? static_cast<double>(values::store_single(count))
+                                       : wide;
+            too_large = !std::isfinite(records) || std::fabs(records) > largest_count;
+            if (!too_large && records >= 1) {
+                element.records = static_cast<std::int64_t>(std::floor(records));
+            }
         } else {
             // Read as the face count is: rounded half to even into 64 bits,
             // where a count out of range arrives as the lowest value.
-            records = static_cast<double>(values::round_to_integer(count));
+            const std::int64_t records = values::round_to_integer(count);
+            too_large = records > largest_integer_count || records < -largest_integer_count;
+            if (!too_large && records > 0) {
+                element.records = records;
+            }
         }
-        if (!std::isfinite(records) || std::fabs(records) > largest_count) {
+        if (too_large) {
             (element.kind == ElementKind::vertex ? refusals_.vertex_count_too_large
              : element.kind == ElementKind::face ? refusals_.face_count_too_large
                                                  : refusals_.element_count_too_large) = true;
-        } else {
-            element.records = records >= 1 ? static_cast<std::int64_t>(std::floor(records)) : 0;
         }
     }
     if (layout_.elements.size() + layout_.properties.size() >= most_parts) {
