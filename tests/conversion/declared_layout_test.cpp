@@ -20,23 +20,6 @@ ByteOrder other(ByteOrder order) {
     return order == ByteOrder::big ? ByteOrder::little : ByteOrder::big;
 }
 
-PlyFile point_cloud(std::size_t points, std::uint64_t& next) {
-    PlyFile file;
-    file.elements.push_back(make_element("vertex",
-                                         {{"double", "x"},
-                                          {"double", "y"},
-                                          {"double", "z"},
-                                          {"float", "nx"},
-                                          {"float", "ny"},
-                                          {"float", "nz"},
-                                          {"uchar", "red"},
-                                          {"uchar", "green"},
-                                          {"uchar", "blue"},
-                                          {"int", "label"}},
-                                         points, {}, next));
-    return file;
-}
-
 struct LayoutCase {
     const char* name;
     PlyFile file;
@@ -45,7 +28,7 @@ struct LayoutCase {
 std::vector<LayoutCase> layout_cases() {
     std::uint64_t next = 1;
     std::vector<LayoutCase> cases;
-    cases.push_back({"point cloud of doubles, normals, colours and labels", point_cloud(5, next)});
+    cases.push_back({"point cloud of doubles, normals, colours and labels", point_cloud_file(5, next)});
 
     PlyFile mesh;
     mesh.elements.push_back(make_element(
@@ -75,7 +58,7 @@ std::vector<LayoutCase> layout_cases() {
                      {2, 0, 5}, next));
     cases.push_back({"a list of single bytes and a list of doubles", lists});
 
-    PlyFile empty_element = point_cloud(2, next);
+    PlyFile empty_element = point_cloud_file(2, next);
     empty_element.elements.insert(empty_element.elements.begin(),
                                   PlyElement{"material", "4000000000000", {}, {}});
     cases.push_back({"an element without properties and a count of 4 trillion", empty_element});
@@ -92,11 +75,11 @@ std::vector<LayoutCase> layout_cases() {
                                                    3, {}, next));
     cases.push_back({"the fixed vertex records without a face element", fixed_vertices});
 
-    PlyFile no_comment = point_cloud(2, next);
+    PlyFile no_comment = point_cloud_file(2, next);
     no_comment.preamble.clear();
     cases.push_back({"a header without a comment line", no_comment});
 
-    PlyFile other_lines = point_cloud(1, next);
+    PlyFile other_lines = point_cloud_file(1, next);
     other_lines.preamble = {"obj_info made by a scanner", "comment second", "anything else"};
     cases.push_back({"other header lines are copied and have no effect", other_lines});
 
@@ -245,7 +228,7 @@ std::vector<std::size_t> value_ends(const PlyFile& file) {
 // within them and stops before the first one that does not.
 TEST(DeclaredLayout, ACutInputEndsBeforeTheFirstValueItDoesNotHoldWhole) {
     std::uint64_t next = 1;
-    const PlyFile cloud = point_cloud(3, next);
+    const PlyFile cloud = point_cloud_file(3, next);
     PlyFile faces;
     faces.elements.push_back(make_element("face", {{"int", "v", "uchar"}}, 3, {4, 5, 6}, next));
     // A count of 4,294,967,295 items, of which the input holds a few.
@@ -330,7 +313,7 @@ TEST(DeclaredLayout, ANegativeSignedCountIsWrittenAsItIsAndReadAsNoItems) {
 
 TEST(DeclaredLayout, OneFileForBothNamesGivesWhatConvertingACopyGives) {
     std::uint64_t next = 1;
-    PlyFile file = point_cloud(40, next);
+    PlyFile file = point_cloud_file(40, next);
     file.elements.push_back(make_element("face", {{"uint", "v", "ushort"}}, 9, {3, 300, 0}, next));
     for (const ByteOrder from : {ByteOrder::big, ByteOrder::little}) {
         for (const bool blocks : {false, true}) {

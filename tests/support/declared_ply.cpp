@@ -125,4 +125,21 @@ PlyElement make_element(const std::string& name, const std::vector<PlyProperty>&
     return element;
 }
 
+PlyFile point_cloud_file(std::size_t points, std::uint64_t& next) {
+    PlyFile file;
+    file.elements.push_back(make_element("vertex",
+                                         {{"double", "x"},
+                                          {"double", "y"},
+                                          {"double", "z"},
+                                          {"float", "nx"},
+                                          {"float", "ny"},
+                                          {"float", "nz"},
+                                          {"uchar", "red"},
+                                          {"uchar", "green"},
+                                          {"uchar", "blue"},
+                                          {"int", "label"}},
+                                         points, {}, next));
+    return file;
+}
+
 }  // namespace plyswap::testing

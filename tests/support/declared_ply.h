@@ -59,4 +59,8 @@ PlyElement make_element(const std::string& name, const std::vector<PlyProperty>&
                         std::size_t records, const std::vector<std::size_t>& list_lengths,
                         std::uint64_t& next);
 
+// A point cloud as scanners write it: double x, y, z, float normals, uchar
+// colours and an int label per point.
+PlyFile point_cloud_file(std::size_t points, std::uint64_t& next);
+
 }  // namespace plyswap::testing

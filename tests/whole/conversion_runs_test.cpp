@@ -10,24 +10,6 @@
 namespace plyswap::testing {
 namespace {
 
-// The page after a run that typed both names: banner, prompts, echo row,
-// then `messages`, blank rows, and the program end on row 25.
-Rows expected_page(const std::string& in, const std::string& out, const Rows& messages) {
-    Rows page = banner_rows();
-    for (const std::string& row : {input_prompt_row, "? " + in, output_prompt_row, "? " + out,
-                                   std::string(), " " + in + " > " + out}) {
-        page.push_back(row);
-    }
-    page.insert(page.end(), messages.begin(), messages.end());
-    page.resize(24);
-    page.push_back(press_any_key);
-    return page;
-}
-
-std::string convert_script(const std::string& in, const std::string& out) {
-    return type_line(in) + type_line(out) + "wait Press any key\nkey space\n";
-}
-
 TEST(ConversionRuns, ConvertsInEachDirection) {
     TempFolder folder;
     const Mesh mesh = sample_mesh(40, 25);

@@ -1,5 +1,7 @@
 #include "whole/page_rows.h"
 
+#include "support/headless_run.h"
+
 #include <stdexcept>
 
 namespace plyswap::testing {
@@ -16,6 +18,22 @@ const Rows& banner_rows() {
         " be 3 files: one VRML, one Inventor and one STL",
     };
     return rows;
+}
+
+Rows expected_page(const std::string& in, const std::string& out, const Rows& messages) {
+    Rows page = banner_rows();
+    for (const std::string& row : {input_prompt_row, "? " + in, output_prompt_row, "? " + out,
+                                   std::string(), " " + in + " > " + out}) {
+        page.push_back(row);
+    }
+    page.insert(page.end(), messages.begin(), messages.end());
+    page.resize(24);
+    page.push_back(press_any_key);
+    return page;
+}
+
+std::string convert_script(const std::string& in, const std::string& out) {
+    return type_line(in) + type_line(out) + "wait Press any key\nkey space\n";
 }
 
 Rows wrapped(const std::string& text) {
