@@ -1,12 +1,14 @@
-// plyswap_make_mesh: writes a binary PLY file of the fixed record layout for
-// the throughput benchmark (bench/throughput.sh).
+// plyswap_make_mesh: writes a binary PLY file for the throughput benchmark
+// (bench/throughput.sh), of the fixed record layout or of a declared one.
 //
-//   plyswap_make_mesh big|little VERTICES FACES OUTPUT
+//   plyswap_make_mesh big|little VERTICES FACES OUTPUT [declared]
 //
-// Every face has three indices, so the file is the header plus
-// 19 * VERTICES + 13 * FACES bytes. The content depends only on the
-// arguments, and the records are streamed through a fixed buffer, so any
-// size is written in constant memory.
+// Every face has three indices. The fixed layout takes 19 bytes a vertex and
+// 13 a face after the header; the declared one (double x y z, float
+// normals, uchar colours, faces as `list uint int`) 39 a vertex and 16 a
+// face. The content depends only on the arguments, and the records are
+// streamed through a fixed buffer, so any size is written in constant
+// memory.
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -36,9 +38,9 @@ public:
             put(static_cast<std::uint8_t>(c));
         }
     }
-    void put_value(std::uint32_t value, ByteOrder order) {
-        for (int i = 0; i < 4; ++i) {
-            const int shift = order == ByteOrder::big ? 24 - 8 * i : 8 * i;
+    void put_value(std::uint64_t value, ByteOrder order, int bytes = 4) {
+        for (int i = 0; i < bytes; ++i) {
+            const int shift = 8 * (order == ByteOrder::big ? bytes - 1 - i : i);
             put(static_cast<std::uint8_t>(value >> shift));
         }
     }
@@ -94,6 +96,42 @@ void write_mesh(BufferedWriter& out, ByteOrder order, std::uint64_t vertices, st
     }
 }
 
+std::string declared_header(ByteOrder order, std::uint64_t vertices, std::uint64_t faces) {
+    return "ply\n" + plyswap::testing::format_line(order) +
+           "\ncomment declared layout\nelement vertex " + std::to_string(vertices) +
+           "\nproperty double x\nproperty double y\nproperty double z\n"
+           "property float nx\nproperty float ny\nproperty float nz\n"
+           "property uchar red\nproperty uchar green\nproperty uchar blue\n"
+           "element face " +
+           std::to_string(faces) + "\nproperty list uint int vertex_indices\nend_header\n";
+}
+
+void write_declared(BufferedWriter& out, ByteOrder order, std::uint64_t vertices,
+                    std::uint64_t faces) {
+    out.put_text(declared_header(order, vertices, faces));
+    Sequence sequence;
+    for (std::uint64_t v = 0; v < vertices; ++v) {
+        for (int i = 0; i < 3; ++i) {
+            const std::uint64_t high = sequence.next();
+            out.put_value(high << 32 | sequence.next(), order, 8);
+        }
+        for (int i = 0; i < 3; ++i) {
+            out.put_value(sequence.next(), order);
+        }
+        const std::uint32_t colour = sequence.next();
+        out.put(static_cast<std::uint8_t>(colour));
+        out.put(static_cast<std::uint8_t>(colour >> 8));
+        out.put(static_cast<std::uint8_t>(colour >> 16));
+    }
+    for (std::uint64_t f = 0; f < faces; ++f) {
+        out.put_value(3, order);
+        for (int i = 0; i < 3; ++i) {
+            const std::uint64_t index = vertices == 0 ? 0 : sequence.next() % vertices;
+            out.put_value(index, order);
+        }
+    }
+}
+
 bool parse_count(const char* text, std::uint64_t& count) {
     const char* end = text + std::strlen(text);
     const auto [at, error] = std::from_chars(text, end, count);
@@ -101,16 +139,17 @@ bool parse_count(const char* text, std::uint64_t& count) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: plyswap_make_mesh big|little VERTICES FACES OUTPUT\n");
+    std::fprintf(stderr, "usage: plyswap_make_mesh big|little VERTICES FACES OUTPUT [declared]\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
+    if (argc != 5 && !(argc == 6 && std::string_view(argv[5]) == "declared")) {
         return usage();
     }
+    const bool declared = argc == 6;
     const std::string_view order_name = argv[1];
     if (order_name != "big" && order_name != "little") {
         return usage();
@@ -127,7 +166,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     BufferedWriter out(file);
-    write_mesh(out, order, vertices, faces);
+    if (declared) {
+        write_declared(out, order, vertices, faces);
+    } else {
+        write_mesh(out, order, vertices, faces);
+    }
     const bool written = out.flush();
     if (std::fclose(file) != 0 || !written) {
         std::fprintf(stderr, "plyswap_make_mesh: cannot write %s\n", argv[4]);

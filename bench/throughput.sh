@@ -3,8 +3,10 @@
 #
 #   bash bench/throughput.sh [--quick] [--rounds N] [--size-divisor N] [--dir PATH]
 #
-# Builds Release into build-bench/, generates meshes of the fixed layout of
-# about 45 MB and 450 MB in both byte orders, and for each one runs rounds
+# Builds Release into build-bench/, generates meshes of about 45 MB and
+# 450 MB in both byte orders, of the fixed layout and of a declared one
+# (double x y z, float normals, uchar colours, faces as `list uint int`),
+# and for each one runs rounds
 # of: cp to a new file, cat into a new file, the tool converting it through
 # plyswap-headless (typed names to "Press any key to continue"), and the
 # tool on a file of a few records with names of the same length. The tool's
@@ -105,7 +107,7 @@ timed_tool_run() {
     cmp -s "$2" "$3" || fail "converting $1 did not give the bytes of $3"
 }
 
-generate() { "$make_mesh" "$1" "$2" "$3" "$4" || fail "cannot generate $4"; }
+generate() { "$make_mesh" "$@" || fail "cannot generate $4"; }
 size_of() { stat -c %s "$1"; }
 
 rows=()
@@ -166,22 +168,35 @@ tiny_faces=2
 generate big "$tiny_vertices" "$tiny_faces" "$dir/tiny-be.ply"
 generate little "$tiny_vertices" "$tiny_faces" "$dir/tiny-le.ply"
 
-# A vertex is 19 bytes and a face of three indices 13, so N vertices and 2N
-# faces take 45N bytes after the header.
+# A fixed vertex is 19 bytes and a face of three indices 13, so N vertices
+# and 2N faces take 45N bytes after the header. A declared vertex is 39
+# bytes and a face 16, 71N bytes for N and 2N: fewer records make a file of
+# about the same size.
 for size in 1 2; do
-    vertices=$(((size == 1 ? 1000000 : 10000000) / divisor))
-    for order in be le; do
-        other=$([ $order = be ] && echo le || echo be)
-        for o in $order $other; do
-            [ -e "$dir/L$size$o.ply" ] && continue
-            note "generating $dir/L$size$o.ply"
-            generate "$([ "$o" = be ] && echo big || echo little)" "$vertices" $((2 * vertices)) \
-                "$dir/L$size$o.ply"
-            cp "$dir/tiny-$o.ply" "$dir/T$size$o.ply"
+    fixed_vertices=$(((size == 1 ? 1000000 : 10000000) / divisor))
+    for layout in fixed declared; do
+        if [ $layout = fixed ]; then
+            vertices=$fixed_vertices extra=()
+        else
+            vertices=$((fixed_vertices * 45 / 71)) extra=(declared)
+        fi
+        for order in be le; do
+            other=$([ $order = be ] && echo le || echo be)
+            for o in $order $other; do
+                [ -e "$dir/L$size$layout$o.ply" ] && continue
+                note "generating $dir/L$size$layout$o.ply"
+                generate "$([ "$o" = be ] && echo big || echo little)" "$vertices" \
+                    $((2 * vertices)) "$dir/L$size$layout$o.ply" "${extra[@]}"
+                cp "$dir/tiny-$o.ply" "$dir/T$size$layout$o.ply"
+            done
+            bench_file "$dir/L$size$layout$order.ply" \
+                "$(awk -v b="$(size_of "$dir/L$size$layout$order.ply")" \
+                    'BEGIN { printf "%.3g MB", b / 1e6 }') $layout $order" \
+                "$dir/L$size$layout$other.ply" "$dir/T$size$layout$order.ply" \
+                "$dir/T$size$layout$other.ply"
         done
-        bench_file "$dir/L$size$order.ply" "$(awk -v b="$(size_of "$dir/L$size$order.ply")" \
-            'BEGIN { printf "%.3g MB", b / 1e6 }') $order" "$dir/L$size$other.ply" \
-            "$dir/T$size$order.ply" "$dir/T$size$other.ply"
+        # The large files of this size are not needed again.
+        [ "$size" = 2 ] || rm -f "$dir/L$size$layout"*.ply
     done
 done
 
@@ -207,9 +222,9 @@ add_row "byte-by-byte path 5 MB be" "$bytes" "$(median "${byte_us[@]}")" \
     "$(rate_of "$bytes" "$cp_median")" ""
 
 # Round trip of the largest file through the tool.
-largest="$dir/L2be.ply"
+largest="$dir/L2fixedbe.ply"
 note "round trip of $largest"
-rm -f "$dir"/L2*.out "$dir"/L2le.ply
+rm -f "$dir"/L2*.out "$dir"/L2fixedle.ply "$dir"/L2declared*.ply
 tool_run "$largest" "$dir/RT2le.ply" "$dir/rss.txt"
 tool_run "$dir/RT2le.ply" "$dir/RT2be.ply" "$dir/rss.txt"
 if ! cmp "$largest" "$dir/RT2be.ply"; then
