@@ -57,8 +57,12 @@ public:
             count = std::min(count, fault->short_count);
         }
         Bytes& bytes = storage_->bytes;
-        if (bytes.size() < static_cast<std::size_t>(offset + count)) {
-            bytes.resize(static_cast<std::size_t>(offset + count), 0);
+        const auto end = static_cast<std::uint64_t>(offset + count);
+        if (end > bytes.size()) {
+            if (!owner_.may_grow_to(end)) {
+                return {0, ENOSPC};
+            }
+            bytes.resize(static_cast<std::size_t>(end), 0);
         }
         std::copy_n(data.begin(), count, bytes.begin() + offset);
         return {count, 0};
@@ -79,6 +83,14 @@ std::optional<Fault> MemoryFileSystem::begin(FileOperation operation) {
     operation.index = operations_.size();
     operations_.push_back(operation);
     return fault_rule_ ? fault_rule_(operation) : std::nullopt;
+}
+
+bool MemoryFileSystem::may_grow_to(std::uint64_t size) {
+    if (size > size_cap_) {
+        size_cap_reached_ = true;
+        return false;
+    }
+    return true;
 }
 
 platform::OpenResult MemoryFileSystem::open(const std::string& name, platform::FileAccess access) {

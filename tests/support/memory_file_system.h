@@ -1,5 +1,8 @@
 // An in-memory file system for tests: files as byte vectors, names that may
-// share one file (like links), and any operation made to fail on demand.
+// share one file (like links), and any operation made to fail on demand. No
+// file grows past a size cap: a write that would fails with ENOSPC, as on a
+// full disk, so a conversion that runs away fails its test instead of
+// exhausting the memory of the whole test program.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +53,14 @@ public:
     void set_fault_rule(FaultRule rule) { fault_rule_ = std::move(rule); }
     const std::vector<FileOperation>& operations() const { return operations_; }
 
+    static constexpr std::uint64_t default_size_cap = std::uint64_t{1} << 30;
+    // The most bytes any one file may hold after a write.
+    void set_size_cap(std::uint64_t bytes) { size_cap_ = bytes; }
+    // Whether a write has been refused for the cap.
+    bool size_cap_reached() const { return size_cap_reached_; }
+    // Whether a file may grow to `size` bytes; notes it when it may not.
+    bool may_grow_to(std::uint64_t size);
+
     struct Storage {
         Bytes bytes;
         std::uint64_t inode;
@@ -64,6 +75,8 @@ private:
     FaultRule fault_rule_;
     std::vector<FileOperation> operations_;
     std::uint64_t next_inode_ = 1;
+    std::uint64_t size_cap_ = default_size_cap;
+    bool size_cap_reached_ = false;
 };
 
 }  // namespace plyswap::testing

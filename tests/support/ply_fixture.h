@@ -23,9 +23,16 @@ struct Mesh {
 
 enum class ByteOrder { big, little };
 
-// A small mesh whose every value has four different bytes, so a wrong byte
-// order shows.
+// A mesh whose every 4-byte value (vertex values and face indices alike) has
+// four different bytes, so any wrong order of a value's bytes shows. Values
+// are numbered through the mesh and no two of the first four thousand million
+// are alike, so a byte taken from a neighbouring value shows as well. Face f
+// has 3 + f % 4 indices.
 Mesh sample_mesh(int vertices = 3, int faces = 2);
+
+// Like sample_mesh, with one face for each entry of `index_counts`, of that
+// many indices (0 to 255).
+Mesh sample_mesh_with_faces(int vertices, const std::vector<int>& index_counts);
 
 // "format binary_big_endian 1.0" or "format binary_little_endian 1.0".
 std::string format_line(ByteOrder order);

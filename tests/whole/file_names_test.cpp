@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <functional>
 
+#include "support/headless_run.h"
 #include "support/ply_fixture.h"
 #include "support/temp_folder.h"
 #include "support/unprivileged.h"
-#include "support/headless_run.h"
 #include "whole/page_rows.h"
 
 namespace plyswap::testing {

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "support/temp_folder.h"
 #include "support/headless_run.h"
+#include "support/temp_folder.h"
 #include "whole/page_rows.h"
 
 namespace plyswap::testing {
