@@ -103,6 +103,8 @@ const Mesh& large_mesh() {
 
 TEST(BlockPath, EveryConversionCaseGivesTheSameResult) {
     const Mesh small = sample_mesh(5, 4);
+    // Index counts at both ends of the count byte and on either side of 128.
+    const Mesh wide_faces = sample_mesh_with_faces(3, {0, 127, 128, 255, 128, 0, 255, 127});
     const Bytes big_body = encode_body(large_mesh(), ByteOrder::big);
     const std::string long_comment(3 * test_block_bytes + 7, 'c');
     std::vector<ConversionCase> runs = {
@@ -161,6 +163,13 @@ TEST(BlockPath, EveryConversionCaseGivesTheSameResult) {
          true},
         {"same file, short body", cut(encode_ply(large_mesh(), ByteOrder::big), 20000),
          std::nullopt, true},
+        {"faces of 0, 127, 128 and 255 indices, big to little",
+         encode_ply(wide_faces, ByteOrder::big)},
+        {"faces of 0, 127, 128 and 255 indices, little to big",
+         encode_ply(wide_faces, ByteOrder::little)},
+        {"faces of 0, 127, 128 and 255 indices, in place", encode_ply(wide_faces, ByteOrder::big),
+         std::nullopt, true},
+        {"cut inside a face of 255 indices", cut(encode_ply(wide_faces, ByteOrder::big), 3000)},
     };
     for (const auto& run : runs) {
         expect_same_both_ways(run);
@@ -170,22 +179,32 @@ TEST(BlockPath, EveryConversionCaseGivesTheSameResult) {
 TEST(BlockPath, AFailureAtAByteMeetsTheSameDialogAndLeavesTheSameBytes) {
     using Kind = FileOperation::Kind;
     const Bytes input = encode_ply(large_mesh(), ByteOrder::big);
-    const auto header =
-        static_cast<std::int64_t>(fixed_header(ByteOrder::big, 90000, 40000).size());
+    const auto header = static_cast<std::int64_t>(
+        fixed_header(ByteOrder::big, large_mesh().vertices.size(), large_mesh().faces.size())
+            .size());
+    // Where the faces begin in the body: after the vertices of 19 bytes each.
+    const auto faces = static_cast<std::int64_t>(19 * large_mesh().vertices.size());
     struct Case {
         const char* name;
         Kind kind;
         std::string file;
         std::int64_t byte;
         int error;
+        int line;  // the statement that meets the fault, from where the byte lies
     };
     const std::vector<Case> cases = {
-        {"EIO writing a vertex byte", Kind::write, "out.ply", header + 3 + 12345, EIO},
-        {"ENOSPC writing a face byte", Kind::write, "out.ply", header + 3 + 57000 + 1001, ENOSPC},
-        {"short write in a header line", Kind::write, "out.ply", 90, 0},
-        {"short write at a vertex byte", Kind::write, "out.ply", header + 3 + 19 * 1000 + 17, 0},
-        {"EIO reading a face index", Kind::read, "in.ply", header + 57000 + 2005, EIO},
-        {"EIO reading a header line", Kind::read, "in.ply", 100, EIO},
+        // Byte 14 of vertex 649: third byte of its fourth value, put from cell 2.
+        {"EIO writing a vertex byte", Kind::write, "out.ply", header + 3 + 12345, EIO, 207},
+        // Faces of 13, 17, 21 and 25 bytes repeat every 76 bytes: byte 1001 is
+        // the count byte of face 53.
+        {"ENOSPC writing a face byte", Kind::write, "out.ply", header + 3 + faces + 1001, ENOSPC,
+         223},
+        {"short write in a header line", Kind::write, "out.ply", 90, 0, 114},
+        {"short write at a vertex byte", Kind::write, "out.ply", header + 3 + 19 * 1000 + 17, 0,
+         215},
+        // Byte 16 of face 105: the last byte of its fourth index, read into cell 4.
+        {"EIO reading a face index", Kind::read, "in.ply", header + faces + 2005, EIO, 235},
+        {"EIO reading a header line", Kind::read, "in.ply", 100, EIO, 112},
     };
     for (const auto& c : cases) {
         for (const BoxAnswer answer : {BoxAnswer::yes, BoxAnswer::no}) {
@@ -194,9 +213,12 @@ TEST(BlockPath, AFailureAtAByteMeetsTheSameDialogAndLeavesTheSameBytes) {
             run.make_fault = [&c] { return fault_at(c.kind, c.file, c.byte, c.error); };
             run.answers = {answer};
             expect_same_both_ways(run);
-            // The dialog really came.
+            // The dialog really came, from the statement the byte belongs to.
             const Outcome blocks = convert(run, true);
-            EXPECT_EQ(blocks.dialogs.size(), 1u) << run.name;
+            ASSERT_EQ(blocks.dialogs.size(), 1u) << run.name;
+            EXPECT_NE(blocks.dialogs[0].find("|Line:" + std::to_string(c.line) + "\n"),
+                      std::string::npos)
+                << run.name << ": " << blocks.dialogs[0];
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <span>
 
 #include "conversion/byte_fault.h"
 #include "conversion/byte_path_model.h"
@@ -20,7 +21,7 @@ namespace {
 
 using platform::BoxAnswer;
 using Kind = FileOperation::Kind;
-namespace lines = conversion::lines;
+namespace lines = failing_lines;
 namespace messages = conversion::messages;
 
 constexpr int short_transfer = 0;  // Fault error 0: nothing transferred
@@ -109,15 +110,26 @@ Bytes with_byte(Bytes bytes, std::int64_t offset, std::uint8_t byte) {
     return bytes;
 }
 
+ByteOrder other(ByteOrder order) {
+    return order == ByteOrder::big ? ByteOrder::little : ByteOrder::big;
+}
+
+const char* name_of(ByteOrder order) {
+    return order == ByteOrder::big ? "big-endian input" : "little-endian input";
+}
+
+// A small mesh (faces of 3 and 4 indices) converted from `order`.
 struct Sweep {
+    explicit Sweep(ByteOrder input_order = ByteOrder::big) : order(input_order) {}
+    ByteOrder order;
     Mesh mesh = sample_mesh(2, 2);
-    Bytes input = encode_ply(mesh, ByteOrder::big);
-    std::vector<ModelOperation> model = byte_path_operations(mesh);
+    Bytes input = encode_ply(mesh, order);
+    std::vector<ModelOperation> model = byte_path_operations(mesh, order);
     FaultedRun clean = convert(input, nullptr, BoxAnswer::no);
 };
 
-TEST(FaultSweep, TheCleanBytePathPerformsTheModelledOperations) {
-    const Sweep sweep;
+// The clean run performs the modelled operations and gives the other byte order.
+void expect_modelled_operations(const Sweep& sweep) {
     ASSERT_EQ(sweep.clean.operations.size(), sweep.model.size());
     for (std::size_t i = 0; i < sweep.model.size(); ++i) {
         const auto& op = sweep.clean.operations[i];
@@ -128,10 +140,37 @@ TEST(FaultSweep, TheCleanBytePathPerformsTheModelledOperations) {
         EXPECT_EQ(op.offset, expected.offset);
         EXPECT_EQ(op.size, expected.kind == Kind::read || expected.kind == Kind::write ? 1u : 0u);
     }
-    EXPECT_EQ(sweep.clean.output, encode_ply(sweep.mesh, ByteOrder::little));
+    EXPECT_EQ(sweep.clean.output, encode_ply(sweep.mesh, other(sweep.order)));
     EXPECT_EQ(output_after(sweep.model, sweep.model.size()), sweep.clean.output);
     EXPECT_TRUE(sweep.clean.dialogs.empty());
     EXPECT_TRUE(sweep.clean.rows.empty());
+}
+
+TEST(FaultSweep, TheCleanBytePathPerformsTheModelledOperations) {
+    for (const ByteOrder order : {ByteOrder::big, ByteOrder::little}) {
+        SCOPED_TRACE(name_of(order));
+        const Sweep sweep(order);
+        expect_modelled_operations(sweep);
+    }
+}
+
+// The clean run's output with the put at `put_index` writing `byte`.
+Bytes clean_output_with(const Sweep& sweep, std::size_t put_index, std::uint8_t byte) {
+    std::vector<ModelOperation> operations = sweep.model;
+    operations[put_index].byte = byte;
+    return output_after(operations, operations.size());
+}
+
+// Where the header copy writes the input byte at `offset`; -1 for a byte it
+// does not copy (one of line 2's, or past the header).
+std::int64_t copy_offset(const Sweep& sweep, std::int64_t offset) {
+    for (std::size_t i = 0; i + 1 < sweep.model.size(); ++i) {
+        const ModelOperation& op = sweep.model[i];
+        if (op.line == lines::header_copy_get && op.offset == offset) {
+            return sweep.model[i + 1].offset;
+        }
+    }
+    return -1;
 }
 
 // The checks for operation `index` failed with `error`, answered `answer`.
@@ -169,14 +208,14 @@ void check_failed_operation(const Sweep& sweep, std::size_t index, int error, Bo
             }
             // The output opens read-only: every put fails at once.
             if (!yes) {
-                expect_declined_at(dialog(75, lines::put_header_byte));
+                expect_declined_at(dialog(75, lines::header_put));
                 EXPECT_TRUE(run.output.empty());
                 return;
             }
             EXPECT_FALSE(run.parked);
             EXPECT_TRUE(run.output.empty());
             ASSERT_FALSE(run.dialogs.empty());
-            EXPECT_EQ(run.dialogs.front(), dialog(75, lines::put_header_byte));
+            EXPECT_EQ(run.dialogs.front(), dialog(75, lines::header_put));
             EXPECT_EQ(run.dialogs.size(),
                       static_cast<std::size_t>(
                           std::count_if(sweep.model.begin(), sweep.model.end(),
@@ -187,13 +226,18 @@ void check_failed_operation(const Sweep& sweep, std::size_t index, int error, Bo
                 // Fewer bytes than asked: the input ends there.
                 EXPECT_TRUE(run.dialogs.empty());
                 EXPECT_FALSE(run.parked);
-                if (op.line == lines::get_header_byte) {
+                if (op.line == lines::header_get) {
                     EXPECT_EQ(run.rows,
                               (std::vector<std::string>{
                                   std::string(messages::cannot_read_file),
                                   std::string(op.offset == 0 ? messages::input_empty
                                                              : messages::no_end_header)}));
                     EXPECT_EQ(run.output, before);
+                } else if (op.line == lines::header_copy_get) {
+                    // The header was whole when it was read first: the copy
+                    // writes a zero byte there and no end is reported.
+                    EXPECT_EQ(run.rows, sweep.clean.rows);
+                    EXPECT_EQ(run.output, clean_output_with(sweep, index + 1, 0));
                 } else {
                     // The record gets a zero byte there and the end is reported.
                     const FaultedRun reference =
@@ -208,16 +252,32 @@ void check_failed_operation(const Sweep& sweep, std::size_t index, int error, Bo
                 expect_declined_at(dialog(transfer_code(error), op.line));
                 return;
             }
+            EXPECT_EQ(run.dialogs, std::vector<std::string>{dialog(transfer_code(error), op.line)});
+            EXPECT_FALSE(run.parked);
+            if (op.line == lines::header_copy_get) {
+                // The cell keeps what it held, and that is what is written.
+                EXPECT_EQ(run.rows, sweep.clean.rows);
+                EXPECT_EQ(run.output, clean_output_with(sweep, index + 1,
+                                                        cell_before(sweep.model, index, op.cell)));
+                EXPECT_EQ(trace(run.operations, 0), trace(sweep.clean.operations, 0));
+                return;
+            }
             {
-                // The cell keeps what it held: as if the input had that byte.
-                const FaultedRun reference = convert(
-                    with_byte(sweep.input, op.offset, cell_before(sweep.model, index, op.cell)),
-                    nullptr, BoxAnswer::no);
-                EXPECT_EQ(run.dialogs,
-                          std::vector<std::string>{dialog(transfer_code(error), op.line)});
-                EXPECT_FALSE(run.parked);
+                // The cell keeps what it held: as if the input had that byte
+                // when this get read it. A header byte is read again to be
+                // copied, and then it is the input's own.
+                const std::uint8_t kept = cell_before(sweep.model, index, op.cell);
+                const FaultedRun reference =
+                    convert(with_byte(sweep.input, op.offset, kept), nullptr, BoxAnswer::no);
+                Bytes expected = reference.output;
+                const std::int64_t copied_to = copy_offset(sweep, op.offset);
+                if (op.line == lines::header_get && copied_to >= 0 &&
+                    static_cast<std::size_t>(copied_to) < expected.size()) {
+                    expected[static_cast<std::size_t>(copied_to)] =
+                        sweep.input[static_cast<std::size_t>(op.offset)];
+                }
                 EXPECT_EQ(run.rows, reference.rows);
-                EXPECT_EQ(run.output, reference.output);
+                EXPECT_EQ(run.output, expected);
                 EXPECT_EQ(trace(run.operations, index + 1), trace(reference.operations, index + 1));
             }
             return;
@@ -241,25 +301,33 @@ int failures_so_far() {
 }
 
 TEST(FaultSweep, EveryOperationOfTheBytePathFailedOnce) {
-    const Sweep sweep;
-    int injected = 0;
-    int passed = 0;
-    for (std::size_t index = 0; index < sweep.model.size(); ++index) {
-        for (const auto& error : injected_errors) {
-            for (const BoxAnswer answer : {BoxAnswer::yes, BoxAnswer::no}) {
-                SCOPED_TRACE("operation " + std::to_string(index) + " (line " +
-                             std::to_string(sweep.model[index].line) + "), " + error.name +
-                             (answer == BoxAnswer::yes ? ", Yes" : ", No"));
-                const int failures = failures_so_far();
-                check_failed_operation(sweep, index, error.error, answer);
-                ++injected;
-                passed += failures_so_far() == failures ? 1 : 0;
+    // Both byte orders, so that both new format lines are written. The
+    // little-endian input, there for its lines and positions, is failed with
+    // one error only: the sweep's cost grows with the square of its size.
+    for (const ByteOrder order : {ByteOrder::big, ByteOrder::little}) {
+        const Sweep sweep(order);
+        const std::span<const InjectedError> errors =
+            order == ByteOrder::big ? std::span(injected_errors) : std::span(injected_errors, 1);
+        int injected = 0;
+        int passed = 0;
+        for (std::size_t index = 0; index < sweep.model.size(); ++index) {
+            for (const auto& error : errors) {
+                for (const BoxAnswer answer : {BoxAnswer::yes, BoxAnswer::no}) {
+                    SCOPED_TRACE(std::string(name_of(order)) + ", operation " +
+                                 std::to_string(index) + " (line " +
+                                 std::to_string(sweep.model[index].line) + "), " + error.name +
+                                 (answer == BoxAnswer::yes ? ", Yes" : ", No"));
+                    const int failures = failures_so_far();
+                    check_failed_operation(sweep, index, error.error, answer);
+                    ++injected;
+                    passed += failures_so_far() == failures ? 1 : 0;
+                }
             }
         }
+        std::printf("[ sweep    ] %s: %zu operations, %d faults injected, %d passed\n",
+                    name_of(order), sweep.model.size(), injected, passed);
+        EXPECT_EQ(passed, injected);
     }
-    std::printf("[ sweep    ] %zu operations, %d faults injected, %d passed\n", sweep.model.size(),
-                injected, passed);
-    EXPECT_EQ(passed, injected);
 }
 
 TEST(FaultSweep, AnOpenRefusedEveryTimeShowsItsCodeAndLosesNothing) {
@@ -275,14 +343,14 @@ TEST(FaultSweep, AnOpenRefusedEveryTimeShowsItsCodeAndLosesNothing) {
         lines::Line next_line;
     };
     const std::vector<Case> cases = {
-        {"input EIO", "in.ply", EIO, 53, lines::open_input, lines::get_header_byte},
-        {"input ENOSPC", "in.ply", ENOSPC, 53, lines::open_input, lines::get_header_byte},
-        {"input EACCES", "in.ply", EACCES, 70, lines::open_input, lines::get_header_byte},
-        {"input EROFS", "in.ply", EROFS, 70, lines::open_input, lines::get_header_byte},
-        {"output EIO", "out.ply", EIO, 53, lines::open_output, lines::put_header_byte},
-        {"output ENOSPC", "out.ply", ENOSPC, 53, lines::open_output, lines::put_header_byte},
-        {"output EACCES", "out.ply", EACCES, 70, lines::open_output, lines::put_header_byte},
-        {"output EROFS", "out.ply", EROFS, 70, lines::open_output, lines::put_header_byte},
+        {"input EIO", "in.ply", EIO, 53, lines::open_input, lines::header_get},
+        {"input ENOSPC", "in.ply", ENOSPC, 53, lines::open_input, lines::header_get},
+        {"input EACCES", "in.ply", EACCES, 70, lines::open_input, lines::header_get},
+        {"input EROFS", "in.ply", EROFS, 70, lines::open_input, lines::header_get},
+        {"output EIO", "out.ply", EIO, 53, lines::open_output, lines::header_put},
+        {"output ENOSPC", "out.ply", ENOSPC, 53, lines::open_output, lines::header_put},
+        {"output EACCES", "out.ply", EACCES, 70, lines::open_output, lines::header_put},
+        {"output EROFS", "out.ply", EROFS, 70, lines::open_output, lines::header_put},
     };
     for (const auto& c : cases) {
         for (const BoxAnswer answer : {BoxAnswer::yes, BoxAnswer::no}) {

@@ -33,19 +33,36 @@ TEST(RecordPass, ReversesFourByteValuesAndKeepsSingleBytes) {
 }
 
 TEST(RecordPass, FacesOfZeroAndOfTheMostIndices) {
-    Mesh mesh = sample_mesh(1, 0);
-    mesh.faces.push_back({});
-    std::vector<std::uint32_t> many;
-    for (std::uint32_t i = 0; i < 255; ++i) {
-        many.push_back(0xA0B0C000u + i);
+    // A count byte of 128 or more is where reading it as a signed number
+    // would lose the face's indices; both paths must take it as 0 to 255.
+    struct Case {
+        const char* name;
+        bool blocks;
+        ByteOrder from;
+        std::vector<int> index_counts;
+        std::size_t body_bytes;  // one vertex of 19 bytes, then 1 + 4n per face
+    };
+    const std::vector<Case> cases = {
+        {"blocks, little to big", true, ByteOrder::little, {0, 255}, 19 + 1 + 1021},
+        {"byte path, little to big",
+         false,
+         ByteOrder::little,
+         {0, 127, 128, 255},
+         19 + 1 + 509 + 513 + 1021},
+        {"byte path, big to little", false, ByteOrder::big, {128, 200, 255}, 19 + 513 + 801 + 1021},
+        {"blocks, big to little", true, ByteOrder::big, {128, 200, 255}, 19 + 513 + 801 + 1021},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Mesh mesh = sample_mesh_with_faces(1, c.index_counts);
+        const ByteOrder to = c.from == ByteOrder::big ? ByteOrder::little : ByteOrder::big;
+        ASSERT_EQ(encode_body(mesh, to).size(), c.body_bytes);
+        EngineHarness engine;
+        engine.options.block_transfers = c.blocks;
+        const auto report = engine.convert(encode_ply(mesh, c.from));
+        EXPECT_TRUE(report.rows.empty());
+        EXPECT_EQ(engine.output(), encode_ply(mesh, to));
     }
-    mesh.faces.push_back(many);
-    EngineHarness engine;
-    const auto report = engine.convert(encode_ply(mesh, ByteOrder::little));
-    EXPECT_TRUE(report.rows.empty());
-    EXPECT_EQ(engine.output(), encode_ply(mesh, ByteOrder::big));
-    const Bytes body = encode_body(mesh, ByteOrder::big);
-    EXPECT_EQ(body.size(), 19u + 1u + 1021u);
 }
 
 TEST(RecordPass, CountsDecideHowManyRecordsAreCopied) {
@@ -96,8 +113,14 @@ TEST(RecordPass, ShortBodyIsFilledWithZerosAndWarned) {
               std::vector<std::string>{"WARNING: INPUT ENDS BEFORE THE LAST RECORD"});
     Bytes expected = encode_body(sample_mesh(1, 0), ByteOrder::little);
     // The second vertex: its first value whole, two bytes of its second, then zeros.
-    const Bytes second = {0x23, 0x22, 0x21, 0x20, 0x00, 0x00, 0x25, 0x24, 0x00, 0x00,
-                          0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    const auto byte = [](std::uint32_t value, int from_top) {
+        return static_cast<std::uint8_t>(value >> (24 - 8 * from_top));
+    };
+    const std::uint32_t first = mesh.vertices[1].values[0];
+    const std::uint32_t second_value = mesh.vertices[1].values[1];
+    Bytes second = {byte(first, 3), byte(first, 2), byte(first, 1),        byte(first, 0),
+                    0x00,           0x00,           byte(second_value, 1), byte(second_value, 0)};
+    second.resize(19, 0x00);
     expected = concat_bytes(expected, second);
     // Each missing face is one zero count byte.
     expected.push_back(0);

@@ -1,7 +1,9 @@
 // Hostile input files, generated here, through the whole program: each run
 // must end on its own with the right rows and exit status 0, write no more
-// than the header and the declared counts allow, and stay within the longest
-// header line plus 64 MiB of memory.
+// than the header and the declared counts allow, write exactly the bytes the
+// header and record rules give (worked out here, independently of the tool;
+// a refused input writes nothing), and stay within the longest header line
+// plus 64 MiB of memory.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,9 +14,9 @@
 #include <functional>
 #include <optional>
 
+#include "support/headless_run.h"
 #include "support/ply_fixture.h"
 #include "support/temp_folder.h"
-#include "support/headless_run.h"
 #include "whole/page_rows.h"
 
 namespace plyswap::testing {
@@ -132,6 +134,57 @@ std::uint64_t header_out(const std::string& header) {
     return header.size() + 3;
 }
 
+// A big-endian header as the tool writes it: line 2 becomes the
+// little-endian format line, every other byte stays.
+Bytes converted_header(const std::string& header) {
+    const std::string big_line_2 = "ply\n" + format_line(ByteOrder::big) + "\n";
+    EXPECT_EQ(header.substr(0, big_line_2.size()), big_line_2);
+    return bytes_of("ply\n" + format_line(ByteOrder::little) + "\n" +
+                    header.substr(big_line_2.size()));
+}
+
+// The records a body gives for the declared counts: a vertex is four 4-byte
+// values, reversed, and three bytes as they are; a face a count byte and
+// that many 4-byte values, reversed. Past the body's end every byte reads as
+// 0, so each missing record is still written, for counts up to 2^24; for a
+// larger count the records of that kind stop where the body ends.
+Bytes converted_records(const Bytes& body, std::int64_t vertices, std::int64_t faces) {
+    constexpr std::int64_t zero_filled_up_to = 16777216;
+    std::size_t at = 0;
+    const auto next = [&] {
+        const std::uint8_t byte = at < body.size() ? body[at] : 0;
+        ++at;
+        return byte;
+    };
+    const auto stops = [&](std::int64_t count) {
+        return count > zero_filled_up_to && at >= body.size();
+    };
+    Bytes out;
+    const auto reverse_value = [&] {
+        std::uint8_t value[4];
+        for (auto& byte : value) {
+            byte = next();
+        }
+        out.insert(out.end(), {value[3], value[2], value[1], value[0]});
+    };
+    for (std::int64_t v = 0; v < vertices && !stops(vertices); ++v) {
+        for (int value = 0; value < 4; ++value) {
+            reverse_value();
+        }
+        for (int byte = 0; byte < 3; ++byte) {
+            out.push_back(next());
+        }
+    }
+    for (std::int64_t f = 0; f < faces && !stops(faces); ++f) {
+        const std::uint8_t count = next();
+        out.push_back(count);
+        for (int index = 0; index < count; ++index) {
+            reverse_value();
+        }
+    }
+    return out;
+}
+
 Bytes little_file(const Mesh& mesh) {
     return encode_ply(mesh, ByteOrder::little);
 }
@@ -148,11 +201,12 @@ TEST(HostileFiles, HeadersOfStrangeBytes) {
     binary_comment.replace(binary_comment.find("made by"), 7, std::string("\0\xFF\x01\xFE\0", 5));
     std::string little_comment = fixed_header(ByteOrder::little, 2, 2);
     little_comment.replace(little_comment.find("made by"), 7, std::string("\0\xFF\x01\xFE\0", 5));
-    std::string cr_only = header;
-    std::replace(cr_only.begin(), cr_only.end(), '\n', '\r');
+    // Every line feed, in the body too, made a carriage return.
+    Bytes cr_only = concat_bytes(bytes_of(header), body);
+    std::replace(cr_only.begin(), cr_only.end(), std::uint8_t{'\n'}, std::uint8_t{'\r'});
     const std::vector<HostileFile> files = {
         {"empty", file_of(""), {cannot_read, "Input file is empty"}, 0, 0, Bytes{}},
-        {"one byte", file_of("p"), {cannot_read, no_end_header}, 1, 1, bytes_of("p")},
+        {"one byte", file_of("p"), {cannot_read, no_end_header}, 1, 1, Bytes{}},
         {"NUL and 0xFF in a comment",
          file_of(concat_bytes(bytes_of(binary_comment), body)),
          {},
@@ -164,21 +218,22 @@ TEST(HostileFiles, HeadersOfStrangeBytes) {
          {cannot_read, "Header does not have 'ply' as 1st line"},
          header.size(),
          5,
-         bytes_of(std::string("p\0ly\n", 5))},
+         Bytes{}},
         {"0xFF in the format line",
          file_of("ply\nformat binary_big_endian\xFF"
                  "1.0\n" +
                  header.substr(33)),
          {cannot_read, "Line 2 is not a binary format line"},
          header.size(),
-         33},
-        // No line feed anywhere: the whole file is line 1, copied as it comes.
+         33,
+         Bytes{}},
+        // No line feed anywhere: the whole file is line 1, and no header end.
         {"CR-only line ends",
-         file_of(concat_bytes(bytes_of(cr_only), body)),
+         file_of(cr_only),
          {cannot_read, no_end_header},
-         cr_only.size() + body.size(),
-         cr_only.size() + body.size(),
-         concat_bytes(bytes_of(cr_only), body)},
+         cr_only.size(),
+         cr_only.size(),
+         Bytes{}},
         {"trailing garbage",
          file_of(concat_bytes(big_file(mesh), Bytes(1000, 0xA5))),
          {},
@@ -202,12 +257,14 @@ TEST(HostileFiles, LongHeaderLines) {
          streamed("ply ", 'x', hundred_mb - 4, {}),
          {cannot_read, no_end_header},
          hundred_mb,
-         hundred_mb},
+         hundred_mb,
+         Bytes{}},
         {"line 2 of 10 MB",
          streamed("ply\n", 'f', ten_mb, concat_bytes(bytes_of("\n" + after_comment), body)),
          {cannot_read, "Line 2 is not a binary format line"},
          ten_mb + 1,
-         4 + ten_mb + 1},
+         4 + ten_mb + 1,
+         Bytes{}},
         {"comment line 3 of 10 MB",
          streamed("ply\nformat binary_big_endian 1.0\ncomment ", 'c', ten_mb,
                   concat_bytes(bytes_of("\n" + after_comment), body)),
@@ -224,11 +281,26 @@ TEST(HostileFiles, LongHeaderLines) {
 TEST(HostileFiles, CountsOutOfTheOrdinary) {
     const Mesh mesh = sample_mesh(2, 2);  // two faces of 3 and 4 indices
     const Bytes body = encode_body(mesh, ByteOrder::big);
-    const auto with_counts = [&](const std::string& vertices, const std::string& faces) {
-        return file_of(concat_bytes(bytes_of(header_with(vertices, faces)), body));
+    // Read as faces from its first byte, this body begins with a face of 255
+    // indices, far longer than the body.
+    Bytes long_first_face = body;
+    long_first_face[0] = 0xFF;
+    const auto with_counts = [&](const std::string& vertices, const std::string& faces,
+                                 const Bytes& records_in = {}) {
+        return file_of(concat_bytes(bytes_of(header_with(vertices, faces)),
+                                    records_in.empty() ? body : records_in));
     };
     const auto out_size = [](const std::string& vertices, const std::string& faces) {
         return header_out(header_with(vertices, faces));
+    };
+    // A refused count writes nothing; counts the pass takes give the header
+    // and the records the body yields for them.
+    const auto records = [&](const std::string& vertices, const std::string& faces,
+                             std::int64_t vertex_records, std::int64_t face_records,
+                             const Bytes& records_in = {}) {
+        return concat_bytes(converted_header(header_with(vertices, faces)),
+                            converted_records(records_in.empty() ? body : records_in,
+                                              vertex_records, face_records));
     };
     const std::string all_ones = "&HFFFFFFFFFFFFFFFF";  // -1
     const std::vector<HostileFile> files = {
@@ -236,53 +308,66 @@ TEST(HostileFiles, CountsOutOfTheOrdinary) {
          with_counts("1E30", "2"),
          {"VERTEX COUNT TOO LARGE", cannot_process},
          0,
-         out_size("1E30", "2")},
+         out_size("1E30", "2"),
+         Bytes{}},
         {"vertex count -1E30",
          with_counts("-1E30", "2"),
          {"VERTEX COUNT TOO LARGE", cannot_process},
          0,
-         out_size("-1E30", "2")},
+         out_size("-1E30", "2"),
+         Bytes{}},
         {"face count -1E30",
          with_counts("2", "-1E30"),
          {"FACE COUNT TOO LARGE", cannot_process},
          0,
-         out_size("2", "-1E30")},
+         out_size("2", "-1E30"),
+         Bytes{}},
+        // A count that is no number is no count, and a header with property
+        // lines converts as it declares: no records of that element, the
+        // other's records as the body holds them.
         {"vertex count NaN",
          with_counts("NaN", "2"),
-         {"VERTEX NOT FOUND!", cannot_process},
+         {},
          0,
-         out_size("NaN", "2")},
+         out_size("NaN", "2") + 2 * largest_face_bytes,
+         records("NaN", "2", 0, 2)},
         {"face count NaN",
          with_counts("2", "NaN"),
-         {"FACE NOT FOUND!", cannot_process},
+         {},
          0,
-         out_size("2", "NaN")},
+         out_size("2", "NaN") + 2 * vertex_bytes,
+         records("2", "NaN", 2, 0)},
         // No vertices: the two faces are read from the vertex bytes, the first
-        // with 0x10 indices, and zero-filled past the input's end.
+        // of 255 indices, zero-filled past the input's end, and the second
+        // only a zero count byte.
         {"vertex count " + all_ones,
-         with_counts(all_ones, "2"),
+         with_counts(all_ones, "2", long_first_face),
          {ends_early},
          0,
-         out_size(all_ones, "2") + 2 * largest_face_bytes},
+         out_size(all_ones, "2") + 2 * largest_face_bytes,
+         records(all_ones, "2", -1, 2, long_first_face)},
         // No faces: the vertices are converted, the face bytes left behind.
         {"face count " + all_ones,
          with_counts("2", all_ones),
          {},
          0,
-         out_size("2", all_ones) + 2 * vertex_bytes},
-        // Past 2^24 records the pass stops at the input's end: 64 bytes of
+         out_size("2", all_ones) + 2 * vertex_bytes,
+         records("2", all_ones, 2, -1)},
+        // Past 2^24 records the pass stops at the input's end: 68 bytes of
         // body give three vertices and a fourth begun and filled with zeros;
         // the two faces then find only the end (a count of 0 each).
         {"vertex count 4294967297",
          with_counts("4294967297", "2"),
          {ends_early},
          0,
-         out_size("4294967297", "2") + 4 * vertex_bytes + 2},
+         out_size("4294967297", "2") + 4 * vertex_bytes + 2,
+         records("4294967297", "2", 4294967297, 2)},
         {"face count 4294967297",
          with_counts("2", "4294967297"),
          {ends_early},
          0,
-         out_size("2", "4294967297") + body.size()},
+         out_size("2", "4294967297") + body.size(),
+         records("2", "4294967297", 2, 4294967297)},
     };
     run_table(files);
 }
@@ -299,36 +384,36 @@ TEST(HostileFiles, BodiesCutShortAndLargestFaces) {
         return header + 3 + 3 * vertex_bytes + (3 - faces_left_empty) * largest_face_bytes +
                faces_left_empty;
     };
-    Mesh widest;
-    widest.vertices = sample_mesh(2, 0).vertices;
-    for (int f = 0; f < 3; ++f) {
-        std::vector<std::uint32_t> face(255);
-        for (std::uint32_t i = 0; i < 255; ++i) {
-            face[i] = 0x01000000u * static_cast<std::uint32_t>(f + 1) + i * 0x010203u;
-        }
-        widest.faces.push_back(face);
-    }
+    // The input cut to `size` bytes: the header, then every declared record
+    // with zeros where the input ran out.
+    const auto cut_output = [&](std::size_t size) {
+        const Bytes body(big.begin() + static_cast<std::ptrdiff_t>(header),
+                         big.begin() + static_cast<std::ptrdiff_t>(size));
+        return concat_bytes(converted_header(fixed_header(ByteOrder::big, 3, 3)),
+                            converted_records(body, 3, 3));
+    };
+    const Mesh widest = sample_mesh_with_faces(2, {255, 255, 255});
     const std::vector<HostileFile> files = {
         {"cut in the middle of a vertex",
          file_of(cut_to(big, header + vertex_bytes + 10)),
          {ends_early},
          0,
          allowed(3),
-         std::nullopt,
+         cut_output(header + vertex_bytes + 10),
          cut_to(little, header + 3 + vertex_bytes)},
         {"cut at a face's index count",
          file_of(cut_to(big, second_face)),
          {ends_early},
          0,
          allowed(2),
-         std::nullopt,
+         cut_output(second_face),
          cut_to(little, second_face + 3)},
         {"cut in the middle of a face index",
          file_of(cut_to(big, second_face + 1 + 4 + 2)),
          {ends_early},
          0,
          allowed(1),
-         std::nullopt,
+         cut_output(second_face + 1 + 4 + 2),
          cut_to(little, second_face + 3 + 1 + 4)},
         {"faces of 255 indices",
          file_of(big_file(widest)),
