@@ -2,8 +2,8 @@
 // must end on its own with the right rows and exit status 0, write no more
 // than the header and the declared counts allow, write exactly the bytes the
 // header and record rules give (worked out here, independently of the tool;
-// a refused input writes nothing), and stay within the longest header line
-// plus 64 MiB of memory.
+// a refused input writes nothing), and stay under 64 MB of memory whatever
+// the header holds.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -23,6 +23,7 @@ namespace plyswap::testing {
 namespace {
 
 constexpr std::uint64_t mib = 1024 * 1024;
+constexpr std::uint64_t memory_bound = 64'000'000;
 constexpr std::uint64_t vertex_bytes = 19;
 constexpr std::uint64_t largest_face_bytes = 1 + 255 * 4;
 
@@ -34,9 +35,8 @@ const std::string ends_early = "WARNING: INPUT ENDS BEFORE THE LAST RECORD";
 struct HostileFile {
     std::string name;
     std::function<void(const std::string& path)> write;
-    Rows rows;                   // the rows under the echo row
-    std::uint64_t longest_line;  // bytes of the longest header line; 0 when all are short
-    std::uint64_t max_output;    // what the header and the counts allow
+    Rows rows;                 // the rows under the echo row
+    std::uint64_t max_output;  // what the header and the counts allow
     std::optional<Bytes> exact_output = std::nullopt;
     Bytes output_begins = {};  // the bytes converted before the input ended
 };
@@ -115,7 +115,7 @@ void run_table(const std::vector<HostileFile>& files) {
 #if !defined(__SANITIZE_ADDRESS__)
         // An instrumented build keeps freed memory in quarantine: the bound
         // holds for the tool itself.
-        EXPECT_LE(static_cast<std::uint64_t>(run.peak_kib) * 1024, file.longest_line + 64 * mib);
+        EXPECT_LT(static_cast<std::uint64_t>(run.peak_kib) * 1024, memory_bound);
 #endif
     }
     std::remove(in.c_str());
@@ -205,18 +205,16 @@ TEST(HostileFiles, HeadersOfStrangeBytes) {
     Bytes cr_only = concat_bytes(bytes_of(header), body);
     std::replace(cr_only.begin(), cr_only.end(), std::uint8_t{'\n'}, std::uint8_t{'\r'});
     const std::vector<HostileFile> files = {
-        {"empty", file_of(""), {cannot_read, "Input file is empty"}, 0, 0, Bytes{}},
-        {"one byte", file_of("p"), {cannot_read, no_end_header}, 1, 1, Bytes{}},
+        {"empty", file_of(""), {cannot_read, "Input file is empty"}, 0, Bytes{}},
+        {"one byte", file_of("p"), {cannot_read, no_end_header}, 1, Bytes{}},
         {"NUL and 0xFF in a comment",
          file_of(concat_bytes(bytes_of(binary_comment), body)),
          {},
-         header.size(),
          header_out(binary_comment) + body.size(),
          concat_bytes(bytes_of(little_comment), encode_body(mesh, ByteOrder::little))},
         {"NUL in the first line",
          file_of(std::string("p\0ly\n", 5) + header.substr(4)),
          {cannot_read, "Header does not have 'ply' as 1st line"},
-         header.size(),
          5,
          Bytes{}},
         {"0xFF in the format line",
@@ -224,7 +222,6 @@ TEST(HostileFiles, HeadersOfStrangeBytes) {
                  "1.0\n" +
                  header.substr(33)),
          {cannot_read, "Line 2 is not a binary format line"},
-         header.size(),
          33,
          Bytes{}},
         // No line feed anywhere: the whole file is line 1, and no header end.
@@ -232,12 +229,10 @@ TEST(HostileFiles, HeadersOfStrangeBytes) {
          file_of(cr_only),
          {cannot_read, no_end_header},
          cr_only.size(),
-         cr_only.size(),
          Bytes{}},
         {"trailing garbage",
          file_of(concat_bytes(big_file(mesh), Bytes(1000, 0xA5))),
          {},
-         header.size(),
          header_out(header) + body.size(),
          little_file(mesh)},
     };
@@ -249,33 +244,154 @@ TEST(HostileFiles, LongHeaderLines) {
     const std::string header = fixed_header(ByteOrder::big, 3, 2);
     const std::string after_comment = header.substr(header.find("element"));
     const Bytes body = encode_body(mesh, ByteOrder::big);
-    constexpr std::uint64_t hundred_mb = 100'000'000;
+    constexpr std::uint64_t hundred_mb = 200'000'000;
     constexpr std::uint64_t ten_mb = 10'000'000;
     const std::string long_comment(ten_mb, 'c');
     const std::vector<HostileFile> files = {
-        {"100 MB without a line feed",
+        {"200 MB without a line feed",
          streamed("ply ", 'x', hundred_mb - 4, {}),
          {cannot_read, no_end_header},
-         hundred_mb,
          hundred_mb,
          Bytes{}},
         {"line 2 of 10 MB",
          streamed("ply\n", 'f', ten_mb, concat_bytes(bytes_of("\n" + after_comment), body)),
          {cannot_read, "Line 2 is not a binary format line"},
-         ten_mb + 1,
          4 + ten_mb + 1,
          Bytes{}},
         {"comment line 3 of 10 MB",
          streamed("ply\nformat binary_big_endian 1.0\ncomment ", 'c', ten_mb,
                   concat_bytes(bytes_of("\n" + after_comment), body)),
          {},
-         ten_mb + 9,
          33 + 3 + 8 + ten_mb + 1 + after_comment.size() + body.size(),
          concat_bytes(bytes_of("ply\nformat binary_little_endian 1.0\ncomment " + long_comment +
                                "\n" + after_comment),
                       encode_body(mesh, ByteOrder::little))},
     };
     run_table(files);
+}
+
+// Whether the file at `path` holds `head`, then `middle` repeated to fill
+// all but `tail`, then `tail`; read a megabyte at a time.
+bool file_is(const std::string& path, const Bytes& head, const std::string& middle,
+             const Bytes& tail) {
+    std::ifstream in(path, std::ios::binary);
+    const auto read_exactly = [&](std::size_t size) {
+        std::string bytes(size, '\0');
+        in.read(bytes.data(), static_cast<std::streamsize>(size));
+        return in.gcount() == static_cast<std::streamsize>(size) ? bytes : std::string();
+    };
+    const std::uint64_t size = file_size(path);
+    if (size < head.size() + tail.size() ||
+        (size - head.size() - tail.size()) % middle.size() != 0 ||
+        read_exactly(head.size()) != std::string(head.begin(), head.end())) {
+        return false;
+    }
+    std::string expected_chunk;
+    while (expected_chunk.size() < mib) {
+        expected_chunk += middle;
+    }
+    std::uint64_t left = size - head.size() - tail.size();
+    while (left > 0) {
+        const std::size_t chunk = static_cast<std::size_t>(
+            std::min<std::uint64_t>(left, expected_chunk.size() / middle.size() * middle.size()));
+        if (read_exactly(chunk) != expected_chunk.substr(0, chunk)) {
+            return false;
+        }
+        left -= chunk;
+    }
+    return read_exactly(tail.size()) == std::string(tail.begin(), tail.end());
+}
+
+// Headers far larger than the memory the tool may take: one line of 200 MB,
+// and 200 MB of short comment lines. Both convert, in little memory.
+TEST(HostileFiles, HeadersOfHundredsOfMegabytes) {
+    const Mesh mesh = sample_mesh(3, 2);
+    const std::string header = fixed_header(ByteOrder::big, 3, 2);
+    const std::string after_comment = header.substr(header.find("element"));
+    const Bytes body = encode_body(mesh, ByteOrder::big);
+    const Bytes tail = concat_bytes(bytes_of(after_comment), body);
+    const Bytes converted_tail =
+        concat_bytes(bytes_of(after_comment), encode_body(mesh, ByteOrder::little));
+    constexpr std::uint64_t size = 200'000'000;
+    struct Case {
+        const char* name;
+        std::string middle;  // repeated to make the 200 MB
+    };
+    TempFolder folder;
+    const std::string in = folder / "in.ply";
+    const std::string out = folder / "out.ply";
+    for (const Case& c : {Case{"one comment line of 200 MB", "c"},
+                          Case{"200 MB of short comment lines", "\ncomment"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string head = "ply\nformat binary_big_endian 1.0\ncomment";
+        streamed(head, '\0', 0, {})(in);
+        {
+            std::ofstream append(in, std::ios::binary | std::ios::app);
+            std::string chunk;
+            while (chunk.size() < mib) {
+                chunk += c.middle;
+            }
+            chunk.resize(mib / c.middle.size() * c.middle.size());
+            for (std::uint64_t written = 0; written < size; written += chunk.size()) {
+                append << chunk;
+            }
+            append << "\n";
+            append.write(reinterpret_cast<const char*>(tail.data()),
+                         static_cast<std::streamsize>(tail.size()));
+        }
+        std::remove(out.c_str());
+        const auto run =
+            run_headless(type_line(in) + type_line(out) + "wait Press any key\nkey space\n");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.dialogs.empty()) << run.errors;
+        EXPECT_EQ(message_rows(run), Rows{});
+        EXPECT_TRUE(file_is(out, bytes_of("ply\nformat binary_little_endian 1.0\ncomment"),
+                            c.middle, concat_bytes(bytes_of("\n"), converted_tail)));
+        EXPECT_EQ(file_size(out), file_size(in) + 3);
+        std::printf("[ memory   ] %s: peak %ld KiB\n", c.name, run.peak_kib);
+#if !defined(__SANITIZE_ADDRESS__)
+        EXPECT_LT(static_cast<std::uint64_t>(run.peak_kib) * 1024, memory_bound);
+#endif
+    }
+    std::remove(in.c_str());
+    std::remove(out.c_str());
+}
+
+// Names that hold no bytes at positions, as the input or the output: refused
+// at the opening with the error dialog, at once and in little memory, with
+// no wait on a pipe nobody writes to and no endless read of zeros.
+TEST(HostileFiles, NamesThatAreNoFiles) {
+    TempFolder folder;
+    const std::string fifo = folder / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    const std::string in = folder / "in.ply";
+    write_bytes(in, big_file(sample_mesh(2, 1)));
+    const std::string out = folder / "out.ply";
+    struct Case {
+        const char* name;
+        std::string in;
+        std::string out;
+        std::string dialog;
+    };
+    const std::vector<Case> cases = {
+        {"endless zeros as the input", "/dev/zero", out, "Unhandled Error #75|Line:95"},
+        {"endless zeros as the output", in, "/dev/zero", "Unhandled Error #75|Line:96"},
+        {"a pipe nobody writes to as the input", fifo, out, "Unhandled Error #75|Line:95"},
+        {"a pipe nobody reads as the output", in, fifo, "Unhandled Error #75|Line:96"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(out.c_str());
+        const auto run = run_headless(type_line(c.in) + type_line(c.out) + "answer no\n");
+        EXPECT_EQ(run.status, 0);
+        ASSERT_EQ(run.dialogs.size(), 1u) << run.errors;
+        EXPECT_EQ(run.dialogs[0].substr(0, run.dialogs[0].find('\\')), c.dialog);
+        EXPECT_NE(run.dialogs[0].find("Path/File access error"), std::string::npos);
+        EXPECT_EQ(read_bytes(in), big_file(sample_mesh(2, 1)));
+#if !defined(__SANITIZE_ADDRESS__)
+        EXPECT_LT(static_cast<std::uint64_t>(run.peak_kib) * 1024, memory_bound);
+#endif
+    }
 }
 
 TEST(HostileFiles, CountsOutOfTheOrdinary) {
@@ -307,19 +423,16 @@ TEST(HostileFiles, CountsOutOfTheOrdinary) {
         {"vertex count 1E30",
          with_counts("1E30", "2"),
          {"VERTEX COUNT TOO LARGE", cannot_process},
-         0,
          out_size("1E30", "2"),
          Bytes{}},
         {"vertex count -1E30",
          with_counts("-1E30", "2"),
          {"VERTEX COUNT TOO LARGE", cannot_process},
-         0,
          out_size("-1E30", "2"),
          Bytes{}},
         {"face count -1E30",
          with_counts("2", "-1E30"),
          {"FACE COUNT TOO LARGE", cannot_process},
-         0,
          out_size("2", "-1E30"),
          Bytes{}},
         // A count that is no number is no count, and a header with property
@@ -328,13 +441,11 @@ TEST(HostileFiles, CountsOutOfTheOrdinary) {
         {"vertex count NaN",
          with_counts("NaN", "2"),
          {},
-         0,
          out_size("NaN", "2") + 2 * largest_face_bytes,
          records("NaN", "2", 0, 2)},
         {"face count NaN",
          with_counts("2", "NaN"),
          {},
-         0,
          out_size("2", "NaN") + 2 * vertex_bytes,
          records("2", "NaN", 2, 0)},
         // No vertices: the two faces are read from the vertex bytes, the first
@@ -343,14 +454,12 @@ TEST(HostileFiles, CountsOutOfTheOrdinary) {
         {"vertex count " + all_ones,
          with_counts(all_ones, "2", long_first_face),
          {ends_early},
-         0,
          out_size(all_ones, "2") + 2 * largest_face_bytes,
          records(all_ones, "2", -1, 2, long_first_face)},
         // No faces: the vertices are converted, the face bytes left behind.
         {"face count " + all_ones,
          with_counts("2", all_ones),
          {},
-         0,
          out_size("2", all_ones) + 2 * vertex_bytes,
          records("2", all_ones, 2, -1)},
         // Past 2^24 records the pass stops at the input's end: 68 bytes of
@@ -359,13 +468,11 @@ TEST(HostileFiles, CountsOutOfTheOrdinary) {
         {"vertex count 4294967297",
          with_counts("4294967297", "2"),
          {ends_early},
-         0,
          out_size("4294967297", "2") + 4 * vertex_bytes + 2,
          records("4294967297", "2", 4294967297, 2)},
         {"face count 4294967297",
          with_counts("2", "4294967297"),
          {ends_early},
-         0,
          out_size("2", "4294967297") + body.size(),
          records("2", "4294967297", 2, 4294967297)},
     };
@@ -397,28 +504,24 @@ TEST(HostileFiles, BodiesCutShortAndLargestFaces) {
         {"cut in the middle of a vertex",
          file_of(cut_to(big, header + vertex_bytes + 10)),
          {ends_early},
-         0,
          allowed(3),
          cut_output(header + vertex_bytes + 10),
          cut_to(little, header + 3 + vertex_bytes)},
         {"cut at a face's index count",
          file_of(cut_to(big, second_face)),
          {ends_early},
-         0,
          allowed(2),
          cut_output(second_face),
          cut_to(little, second_face + 3)},
         {"cut in the middle of a face index",
          file_of(cut_to(big, second_face + 1 + 4 + 2)),
          {ends_early},
-         0,
          allowed(1),
          cut_output(second_face + 1 + 4 + 2),
          cut_to(little, second_face + 3 + 1 + 4)},
         {"faces of 255 indices",
          file_of(big_file(widest)),
          {},
-         0,
          header_out(fixed_header(ByteOrder::big, 2, 3)) + 2 * vertex_bytes + 3 * largest_face_bytes,
          little_file(widest)},
     };
