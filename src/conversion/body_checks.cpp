@@ -70,7 +70,9 @@ BodyPlan plan_body(const ConversionState& state, const HeaderScan& scan) {
     if (count_too_large(state.face_count)) {
         plan.refusal_rows.push_back(messages::face_count_too_large);
     }
-    plan.layout = fixed_layout(state.vertex_count, state.face_count);
+    if (plan.refusal_rows.empty()) {
+        plan.layout = fixed_layout(state.vertex_count, state.face_count);
+    }
     return plan;
 }
 

@@ -14,8 +14,11 @@ const PropertyLayout vertex_values{false, 4, 0, false, 4};
 const PropertyLayout vertex_bytes{false, 1, 0, false, 3};
 const PropertyLayout face_indices{true, 4, 1, false, 1};
 
+// Counts come checked to lie within 2^53; anything else counts no record
+// rather than being cast out of range.
 std::int64_t whole_records(double count) {
-    return count >= 1 ? static_cast<std::int64_t>(std::floor(count)) : 0;
+    constexpr double largest = 9007199254740992.0;
+    return count >= 1 && count <= largest ? static_cast<std::int64_t>(std::floor(count)) : 0;
 }
 
 }  // namespace

@@ -68,7 +68,8 @@ bool has_lists(std::span<const PropertyLayout> properties);
 
 // The fixed records: vertices of four 4-byte values and three 1-byte values,
 // then faces of a 1-byte count of 4-byte indices. A vertex count counts its
-// whole records (8.7 gives 8); negative counts give none. Counts up to
+// whole records (8.7 gives 8); negative counts give none, and so do counts
+// past 2^53, which the checks refuse before. Counts up to
 // 2^24 zero-fill a short input; larger ones end at the input's end.
 RecordLayout fixed_layout(double vertex_count, std::int64_t face_count);
 
