@@ -47,6 +47,79 @@ def mesh(order, vertex_count, faces, cut=None, counts=None):
     return data if cut is None else data[:cut]
 
 
+def pack(order, fmt, *values):
+    return struct.pack((">" if order == "big" else "<") + fmt, *values)
+
+
+def declared(order, elements):
+    """A header declaring `elements`, each (name, count text, property words)."""
+    lines = [b"ply", b"format binary_%s_endian 1.0" % order.encode(), b"comment declared layout"]
+    for name, count, properties in elements:
+        lines.append(("element %s %s" % (name, count)).encode())
+        lines += [("property " + words).encode() for words in properties]
+    return b"\n".join(lines) + b"\nend_header\n"
+
+
+POINT = ["double x", "double y", "double z", "float nx", "float ny", "float nz",
+         "uchar red", "uchar green", "uchar blue"]
+XYZ = ["float x", "float y", "float z"]
+EDGE = ["int vertex1", "int vertex2", "uchar red", "uchar green", "uchar blue"]
+
+
+def points(order, n):
+    return b"".join(pack(order, "dddfffBBB", i, -i, 0.25 * i, 0.0, 1.0, -1.0, i, 2 * i, 255 - i)
+                    for i in range(n))
+
+
+def xyz(order, n):
+    return b"".join(pack(order, "fff", i, i + 0.5, -i) for i in range(n))
+
+
+def indices(order, count_fmt, item_fmt, items, count=None):
+    n = len(items) if count is None else count
+    return pack(order, count_fmt, n) + pack(order, "%d%s" % (len(items), item_fmt), *items)
+
+
+def declared_files():
+    """Files with declared layouts, by name, for the conversion target."""
+    files = {}
+    for order in ("big", "little"):
+        files["point_cloud_" + order] = declared(order, [("vertex", "4", POINT)]) + points(order, 4)
+    faces = [[0, 1, 2], [i % 3 for i in range(300)], [2, 1, 0, 1]]
+    files["faces_ushort_uint"] = (
+        declared("little", [("vertex", "3", XYZ),
+                            ("face", "3", ["list ushort uint vertex_indices"])])
+        + xyz("little", 3) + b"".join(indices("little", "H", "I", f) for f in faces))
+    files["faces_int32_uint32"] = (
+        declared("big", [("vertex", "2", XYZ), ("face", "2", ["list int32 uint32 vertex_indices"])])
+        + xyz("big", 2) + indices("big", "i", "I", [0, 1, 1]) + indices("big", "i", "I", [1]))
+    files["three_elements"] = (
+        declared("big", [("vertex", "3", XYZ), ("face", "1", ["list uchar int vertex_indices"]),
+                         ("edge", "2", EDGE)])
+        + xyz("big", 3) + indices("big", "B", "i", [0, 1, 2])
+        + pack("big", "iiBBB", 0, 1, 255, 0, 0) + pack("big", "iiBBB", 1, 2, 0, 255, 0))
+    files["list_of_doubles"] = (
+        declared("little", [("sample", "2", ["list uchar double values", "float weight"])])
+        + indices("little", "B", "d", [1.5, -2.25, 1e300]) + pack("little", "f", 0.5)
+        + indices("little", "B", "d", []) + pack("little", "f", 2.0))
+    files["negative_char_count"] = (
+        declared("big", [("vertex", "1", XYZ), ("face", "2", ["list char int vertex_indices"])])
+        + xyz("big", 1) + pack("big", "b", -2) + indices("big", "b", "i", [0]))
+    full = declared("big", [("vertex", "3", POINT)]) + points("big", 3)
+    files["ends_inside_double"] = full[:-(2 * 39 + 5)]
+    files["ends_inside_list"] = files["faces_ushort_uint"][:-700]
+    files["ends_after_huge_count"] = (
+        declared("little", [("face", "2", ["list uint int vertex_indices"])])
+        + indices("little", "I", "i", [7, 8, 9], count=0xFFFFFF00))
+    files["fractional_and_negative"] = (
+        declared("little", [("vertex", "2.7", XYZ), ("edge", "-3", EDGE),
+                            ("face", "1.5", ["list uint16 float32 values"])])
+        + xyz("little", 2) + indices("little", "H", "f", [0.5, 1.0]) * 2)
+    files["refused_declared"] = declared(
+        "big", [("vertex", "1e300", XYZ), ("face", "1", ["list float int bad"])]) + xyz("big", 1)
+    return files
+
+
 def write(target, name, data):
     folder = os.path.join(CORPUS, target)
     os.makedirs(folder, exist_ok=True)
@@ -80,6 +153,10 @@ def header_seeds():
           b"element vertex   3\n   end_header   \n")
     write("header_pass", "end_first", b"end_header\nply\n")
     write("header_pass", "prefix_counts", header("big", "&H10", "&O7"))
+    write("header_pass", "overlong_counts", header("little", "&H1FFFFFFFFFFFFFFFFF", "1 2"))
+    write("header_pass", "columns_not_words",
+          b"ply\nformat binary_big_endian 1.0\nelement vertex 9\nelementXvertex 1 2\n"
+          b"element  face 3\nelement_face 4.5\nproperty list uchar int x\nend_header\n")
 
 
 def conversion_seeds():
@@ -95,6 +172,108 @@ def conversion_seeds():
     write("conversion", "refused_layout",
           mesh("big", 1, [[0]]).replace(b"property uchar blue", b"property float blue"))
     write("conversion", "no_counts", b"ply\nformat binary_big_endian 1.0\nend_header\nabc")
+    # A count far past 64 bits on the fixed path is refused, never counted.
+    write("conversion", "vertex_count_1e300",
+          b"ply\nformat binary_big_endian 1.0\ncomment\nelement vertex 1e300\nend_header\n")
+    for name, data in declared_files().items():
+        write("conversion", name, data)
+
+
+# The declared target's choice stream (see fuzz/declared_fuzz.cpp): its
+# tables, and one function per line choice.
+NAMES = ["vertex", "face", "edge", "material", "vertex_data", "faces", "v", "camera"]
+COUNTS = ("0 1 2 3 -1 -2.5 0.5 1.5 2.5 3.7 1e1 &H3 &O10 16777217 9007199254740992 "
+          "9007199254740993 1e300 1e5000 -1e20 4x x +3 1d2 16777215.5 &HFFFFFFFFFFFFFFFF "
+          "&H1FFFFFFFFFFFFFFFFF 0.4 -0 1000000 4294967296").split()
+TYPES = ["char", "uchar", "int8", "uint8", "short", "ushort", "int16", "uint16", "int", "uint",
+         "int32", "uint32", "float", "float32", "double", "float64", "int64", "float16", "Float",
+         "string"]
+
+
+def flags(order, double_blanks=False, padded=False):
+    return bytes([(order == "big") | double_blanks << 1 | padded << 2])
+
+
+def element(name, count):
+    if count in COUNTS:
+        choice = bytes([COUNTS.index(count)])
+    elif int(count) < 256:
+        choice = bytes([30, int(count)])
+    else:
+        choice = bytes([31, int(count) >> 8, int(count) & 255])
+    return bytes([1, NAMES.index(name)]) + choice
+
+
+def scalar(type_word, repeat=1):
+    return bytes([2, TYPES.index(type_word) + 20 * (repeat - 1)])
+
+
+def listed(count_type, item_type):
+    return bytes([3, TYPES.index(count_type), TYPES.index(item_type)])
+
+
+def malformed(form):
+    return bytes([4, form])
+
+
+def element_without_count(name):
+    return bytes([5, NAMES.index(name)])
+
+
+COMMENT = bytes([6])
+END = bytes([0])
+
+
+def raw_line(text):
+    return bytes([7, len(text)]) + text
+
+
+def declared_seeds():
+    point = scalar("double", 3) + scalar("float", 3) + scalar("uchar", 3)
+    xyz3 = scalar("float", 3)
+    for order in ("big", "little"):
+        write("declared", "point_cloud_" + order,
+              flags(order) + element("vertex", "4") + point + END + points(order, 4))
+    faces = [[0, 1, 2], [i % 3 for i in range(300)], [2, 1, 0, 1]]
+    write("declared", "faces_ushort_uint",
+          flags("little") + element("vertex", "3") + xyz3 + element("face", "3")
+          + listed("ushort", "uint") + END
+          + xyz("little", 3) + b"".join(indices("little", "H", "I", f) for f in faces))
+    write("declared", "faces_int32_uint32",
+          flags("big", double_blanks=True) + COMMENT + element("vertex", "2") + xyz3
+          + element("face", "2") + listed("int32", "uint32") + END
+          + xyz("big", 2) + indices("big", "i", "I", [0, 1, 1]) + indices("big", "i", "I", [1]))
+    write("declared", "three_elements",
+          flags("big") + element("vertex", "3") + xyz3 + element("face", "1")
+          + listed("uchar", "int") + element("edge", "2") + scalar("int", 2) + scalar("uchar", 3)
+          + END + xyz("big", 3) + indices("big", "B", "i", [0, 1, 2])
+          + pack("big", "iiBBB", 0, 1, 255, 0, 0) + pack("big", "iiBBB", 1, 2, 0, 255, 0))
+    write("declared", "list_of_doubles",
+          flags("little", padded=True) + element("material", "2") + listed("uchar", "double")
+          + scalar("float") + END
+          + indices("little", "B", "d", [1.5, -2.25, 1e300]) + pack("little", "f", 0.5)
+          + indices("little", "B", "d", []) + pack("little", "f", 2.0))
+    write("declared", "negative_char_count",
+          flags("big") + element("face", "2") + listed("char", "int") + END
+          + pack("big", "b", -2) + indices("big", "b", "i", [0]))
+    write("declared", "ends_inside_double",
+          flags("big") + element("vertex", "3") + point + END + points("big", 3)[:-(2 * 39 + 5)])
+    write("declared", "ends_inside_list",
+          flags("little") + element("face", "2") + listed("uint16", "uint32") + END
+          + indices("little", "H", "I", [5] * 300)[:-3])
+    write("declared", "ends_after_huge_count",
+          flags("little") + element("face", "2") + listed("uint", "int") + END
+          + indices("little", "I", "i", [7, 8, 9], count=0xFFFFFF00))
+    write("declared", "counts_of_every_kind",
+          flags("little") + element("vertex", "2.5") + xyz3 + element("edge", "-1")
+          + scalar("short", 2) + element("faces", "1.5") + listed("int16", "float32")
+          + element("camera", "0") + scalar("float64") + element("v", "300") + END
+          + xyz("little", 2) + indices("little", "h", "f", [0.5, 1.0]) * 2)
+    write("declared", "refusals",
+          flags("big") + scalar("float") + element("vertex", "1e300") + xyz3
+          + element_without_count("edge") + element("face", "&H1FFFFFFFFFFFFFFFFF")
+          + malformed(3) + listed("float", "int") + scalar("string") + raw_line(b"obj_info x")
+          + END + xyz("big", 2))
 
 
 def keys(*parts):
@@ -145,6 +324,7 @@ def main():
     number_seeds()
     header_seeds()
     conversion_seeds()
+    declared_seeds()
     line_input_seeds()
     key_translation_seeds()
 

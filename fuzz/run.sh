@@ -5,7 +5,7 @@
 # fuzz/corpus/. Fails on any crash or property violation; the input that
 # caused it is left in build-fuzz/artifacts/.
 #
-#   bash fuzz/run.sh          # about a minute in all
+#   bash fuzz/run.sh          # 12 s a target, about a minute and a half in all
 #   bash fuzz/run.sh 600      # ten minutes a target
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,6 +21,7 @@ targets=(
     "to_number 600"
     "header_pass 4096"
     "conversion 4096"
+    "declared 4096"
     "line_input 2048"
     "key_translation 1024"
 )

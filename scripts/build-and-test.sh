@@ -4,7 +4,7 @@
 # tests and whole runs again with AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-sanitize/ and runs them there too;
 # then runs each fuzz target for a short while (fuzz/run.sh, about a minute
-# in all). A group of tests missing from a build fails the run.
+# and a half in all). A group of tests missing from a build fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

@@ -2,8 +2,41 @@
 
 #include "conversion/conversion_io.h"
 #include "conversion/engine_harness.h"
+#include "conversion/header_copy.h"
 
 namespace plyswap::fuzz {
+
+namespace {
+
+Bytes output_of(const testing::EngineHarness& engine) {
+    if (!engine.fs.exists("out.ply")) {
+        return {};
+    }
+    const testing::Bytes output = engine.output();
+    return Bytes(output.begin(), output.end());
+}
+
+// Reads the header to its end; only an accepted one is then written.
+void run_header(testing::EngineHarness& engine, EngineOutcome& outcome) {
+    auto& state = engine.state;
+    auto& runtime = engine.test.runtime;
+    conversion::open_conversion_files(state, engine.channels, runtime);
+    state.reset_for_conversion();
+    conversion::HeaderScan scan;
+    {
+        conversion::ConversionIo reading(engine.channels, runtime);
+        scan = conversion::header_scan(state, reading, runtime, engine.options);
+    }
+    outcome.header = scan.result;
+    outcome.output_after_scan = output_of(engine);
+    outcome.read_pos_after_scan = state.read_pos;
+    if (scan.result == conversion::HeaderResult::accepted) {
+        conversion::ConversionIo writing(engine.channels, runtime);
+        conversion::header_copy(state, writing, runtime, scan, engine.options);
+    }
+}
+
+}  // namespace
 
 EngineOutcome run_engine(std::span<const std::uint8_t> input, RunExtent extent,
                          conversion::ConversionOptions options) {
@@ -17,11 +50,8 @@ EngineOutcome run_engine(std::span<const std::uint8_t> input, RunExtent extent,
 
     EngineOutcome outcome;
     try {
-        if (extent == RunExtent::header_pass) {
-            conversion::open_conversion_files(state, engine.channels, engine.test.runtime);
-            state.reset_for_conversion();
-            conversion::ConversionIo io(engine.channels, engine.test.runtime);
-            outcome.header = conversion::header_pass(state, io, engine.test.runtime, options);
+        if (extent == RunExtent::header) {
+            run_header(engine, outcome);
         } else {
             const auto report = engine.convert_names("in.ply", "out.ply");
             outcome.header = report.header;
@@ -33,10 +63,7 @@ EngineOutcome run_engine(std::span<const std::uint8_t> input, RunExtent extent,
     } catch (const testing::ProcessExited&) {
         outcome.interrupted = true;
     }
-    if (engine.fs.exists("out.ply")) {
-        const testing::Bytes output = engine.output();
-        outcome.output.assign(output.begin(), output.end());
-    }
+    outcome.output = output_of(engine);
     outcome.dialogs = engine.dialogs();
     outcome.read_pos = state.read_pos;
     outcome.write_pos = state.write_pos;
@@ -44,7 +71,12 @@ EngineOutcome run_engine(std::span<const std::uint8_t> input, RunExtent extent,
     outcome.vertex_count = state.vertex_count;
     outcome.face_count = state.face_count;
     outcome.input_ended_early = state.input_ended_early;
-    outcome.cells = engine.cells();
+    outcome.negative_list_count = state.negative_list_count;
+    for (int number = 1; number <= 8; ++number) {
+        outcome.cells[static_cast<std::size_t>(number - 1)] = state.cell(number).byte();
+    }
+    outcome.index_count = state.index_count;
+    outcome.byte_code = state.byte_code;
     return outcome;
 }
 

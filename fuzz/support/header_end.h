@@ -1,7 +1,7 @@
-// The header pass's result as the model names it.
+// The header reading's result as the model names it.
 #pragma once
 
-#include "conversion/header_pass.h"
+#include "conversion/header_scan.h"
 #include "support/header_model.h"
 
 namespace plyswap::fuzz {

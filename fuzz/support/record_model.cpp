@@ -37,6 +37,8 @@ public:
 
     void copied_byte() { model_.records.push_back(next()); }
 
+    std::size_t position() const { return at_; }
+
 private:
     std::span<const std::uint8_t> input_;
     std::size_t at_;
@@ -76,11 +78,13 @@ RecordModel model_records(std::span<const std::uint8_t> input, std::size_t from,
             break;
         }
         const std::uint8_t indices = reader.next();
+        model.last_count = indices;
         model.records.push_back(indices);
         for (int index = 0; index < indices; ++index) {
             reader.reversed_value();
         }
     }
+    model.read_end = reader.position();
     return model;
 }
 

@@ -9,13 +9,17 @@
 #include <cstdint>
 #include <span>
 
-#include "support/overlay_file.h"
+#include "support/header_model.h"
 
 namespace plyswap::fuzz {
 
 struct RecordModel {
     Bytes records;             // the bytes written, in order
     bool input_ended = false;  // some read fell past the end of the input
+    // Input bytes read, the header's included, those past the end (read as
+    // zeros) too.
+    std::size_t read_end = 0;
+    std::uint64_t last_count = 0;  // the last face's count byte
 };
 
 // The records for these counts, read from `input` at `from`.
