@@ -25,9 +25,7 @@ void HeaderLine::take_text_byte(char byte) {
     if (byte != blank) {
         length_ = taken_;
     }
-    if (kept_.size() < kept_text_bytes) {
-        kept_.push_back(byte);
-    }
+    kept_.push_back(byte, kept_text_bytes);
     if (byte == blank) {
         in_word_ = false;
     } else {
@@ -39,11 +37,7 @@ void HeaderLine::take_text_byte(char byte) {
         }
         const std::size_t word = word_count_ - 1;
         if (word < kept_words) {
-            if (words_[word].size() < kept_word_bytes) {
-                words_[word].push_back(byte);
-            } else {
-                word_cut_[word] = true;
-            }
+            words_[word].push_back(byte, kept_word_bytes);
         }
         if (word == 2) {
             third_word_.take(byte);
@@ -63,7 +57,7 @@ void HeaderLine::take_text_byte(char byte) {
 }
 
 void HeaderLine::decide_columns() {
-    const std::string_view text = kept_;
+    const std::string_view text = kept_.view();
     if (text.substr(0, 7) != "element") {
         return;
     }
@@ -72,8 +66,26 @@ void HeaderLine::decide_columns() {
     face_columns_ = name.substr(0, 4) == "face";
 }
 
+void HeaderLine::reset() {
+    taken_ = 0;
+    length_ = 0;
+    kept_.size = 0;
+    kept_.cut = false;
+    word_count_ = 0;
+    in_word_ = false;
+    for (Kept& word : words_) {
+        word.size = 0;
+        word.cut = false;
+    }
+    third_word_.reset();
+    vertex_columns_ = false;
+    face_columns_ = false;
+    vertex_count_.reset();
+    face_count_.reset();
+}
+
 std::string_view HeaderLine::kept_text() const {
-    const std::string_view text = kept_;
+    const std::string_view text = kept_.view();
     return text.substr(0, length_ < text.size() ? static_cast<std::size_t>(length_) : text.size());
 }
 
@@ -82,12 +94,12 @@ bool HeaderLine::text_is(std::string_view text) const {
 }
 
 bool HeaderLine::word_is(std::size_t index, std::string_view text) const {
-    return index < kept_words && index < word_count_ && !word_cut_[index] && words_[index] == text;
+    return index < kept_words && index < word_count_ && !words_[index].cut &&
+           words_[index].view() == text;
 }
 
 std::string_view HeaderLine::word(std::size_t index) const {
-    return index < kept_words && index < word_count_ ? std::string_view(words_[index])
-                                                     : std::string_view();
+    return index < kept_words && index < word_count_ ? words_[index].view() : std::string_view();
 }
 
 bool HeaderLine::fixed_columns_element() const {

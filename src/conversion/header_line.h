@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "files/error_reporter.h"
@@ -25,6 +24,9 @@ public:
 
     // One byte of the line, its line feed excluded.
     void take(char byte);
+    // Ready for the next line; the room already taken is kept, so a header
+    // of many lines costs no allocation a line.
+    void reset();
 
     // The line's text without leading and trailing blanks: its length, and
     // its first bytes (all of it when it is short).
@@ -41,7 +43,7 @@ public:
     std::string_view word(std::size_t index) const;
 
     // The number the third word makes, read as text to number reads it.
-    values::extended third_word_number(files::ErrorReporter& errors) {
+    values::extended third_word_number(files::ErrorReporter& errors) const {
         return third_word_.finish(errors);
     }
 
@@ -51,10 +53,10 @@ public:
     bool fixed_columns_element() const;
     bool fixed_vertex() const { return fixed_columns_element() && vertex_columns_; }
     bool fixed_face() const { return fixed_columns_element() && face_columns_; }
-    values::extended fixed_vertex_count(files::ErrorReporter& errors) {
+    values::extended fixed_vertex_count(files::ErrorReporter& errors) const {
         return vertex_count_.finish(errors);
     }
-    values::extended fixed_face_count(files::ErrorReporter& errors) {
+    values::extended fixed_face_count(files::ErrorReporter& errors) const {
         return face_count_.finish(errors);
     }
 
@@ -62,14 +64,28 @@ private:
     void take_text_byte(char byte);
     void decide_columns();
 
+    // Bytes kept in a fixed place of their own, with how many there are.
+    struct Kept {
+        std::array<char, kept_text_bytes> bytes;
+        std::size_t size = 0;
+        bool cut = false;  // more bytes came than it keeps
+        std::string_view view() const { return {bytes.data(), size}; }
+        void push_back(char byte, std::size_t limit) {
+            if (size < limit) {
+                bytes[size++] = byte;
+            } else {
+                cut = true;
+            }
+        }
+    };
+
     std::uint64_t taken_ = 0;   // bytes taken after the leading blanks
     std::uint64_t length_ = 0;  // up to the last byte that is not a blank
-    std::string kept_;
+    Kept kept_;
     // Words: how many began, and the first bytes of the first few.
     std::size_t word_count_ = 0;
     bool in_word_ = false;
-    std::array<std::string, kept_words> words_;
-    std::array<bool, kept_words> word_cut_{};
+    std::array<Kept, kept_words> words_;
     values::NumberReader third_word_;
     // The fixed columns, decided once column 14 has been taken.
     bool vertex_columns_ = false;

@@ -99,7 +99,7 @@ private:
         if (state_.line_no >= first_element_line) {
             take_fixed_counts();
         }
-        line_ = HeaderLine{};
+        line_.reset();
         state_.line_buf.clear();
         runtime_.after_statement(lines::clear_line);
         state_.line_no += 1;

@@ -23,7 +23,8 @@ single store_single(extended value);
 double store_double(extended value);
 std::int32_t store_long(extended value);
 
-// Sets the floating-point environment the rules rely on: full extended precision, round-half-even, and no floating-point traps.
+// Sets the floating-point environment the rules rely on: full extended precision, round-half-even,
+// and no floating-point traps.
 void set_floating_point_environment();
 
 }  // namespace plyswap::values

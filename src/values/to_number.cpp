@@ -1,198 +1,38 @@
-// Text-to-number conversion. One pass over the text collects the
-// sign, the significant digits, the integer-part count and the exponent; the
-// digits are then written as a normalised number text ("-1.205E2") and
-// converted by strtold, which rounds correctly into the extended format.
+// Text-to-number conversion: the decimal form or the prefix forms, chosen
+// by the first byte read that is not a blank or a tab.
 #include "values/to_number.h"
-
-#include <cstdint>
-#include <cstdlib>
-#include <string>
-
-#include "values/prefix_number.h"
 
 namespace plyswap::values {
 
-namespace {
-
-enum class Phase { start, mantissa, fraction, exponent_letter, exponent };
-
-// The digit store keeps this many significant digits. Digits beyond it are
-// dropped; if any dropped digit is non-zero one sticky '1' is appended. The
-// full value then lies strictly between the stored digits and the stored
-// digits plus one in their last place, and so does the value with the sticky
-// digit: both round alike unless a halfway point between two extended values
-// falls inside that narrow interval, which takes a pathological input.
-constexpr std::size_t digit_store_size = 256;
-
-// More exponent digits than this end the reading; 18 digits cannot overflow
-// the 64-bit exponent arithmetic below.
-constexpr int max_exponent_digits = 18;
-
-class DecimalReader {
-public:
-    Phase state() const { return state_; }
-
-    // Takes one byte that is not a blank or a tab. Returns false when the
-    // byte ends the reading.
-    bool read(char byte) {
-        if (byte >= '0' && byte <= '9') {
-            return read_digit(byte);
-        }
-        switch (byte) {
-            case '-':
-            case '+':
-                return read_sign(byte == '-');
-            case '.':
-                if (state_ == Phase::start || state_ == Phase::mantissa) {
-                    state_ = Phase::fraction;
-                    return true;
-                }
-                return false;
-            case 'E':
-            case 'e':
-            case 'D':
-            case 'd':
-                if (state_ == Phase::exponent_letter || state_ == Phase::exponent) {
-                    return false;
-                }
-                state_ = Phase::exponent_letter;
-                return true;
-            default:
-                return false;
-        }
-    }
-
-    extended value() {
-        if (digits_.empty()) {
-            return 0;
-        }
-        if (dropped_non_zero_) {
-            digits_.push_back('1');
-        }
-        const std::int64_t exponent = exponent_negative_ ? -exponent_ : exponent_;
-        std::string number_text = negative_ ? "-" : "";
-        number_text += digits_.front();
-        if (digits_.size() > 1) {
-            number_text += '.';
-            number_text.append(digits_, 1);
-        }
-        number_text += 'E';
-        number_text += std::to_string(exponent + integer_count_ - 1);
-        // The program never leaves the "C" locale, so '.' is the decimal point.
-        return std::strtold(number_text.c_str(), nullptr);
-    }
-
-private:
-    bool read_sign(bool minus) {
-        if (state_ == Phase::start) {
-            negative_ = minus;
-            state_ = Phase::mantissa;
-            return true;
-        }
-        if (state_ == Phase::exponent_letter) {
-            exponent_negative_ = minus;
-            state_ = Phase::exponent;
-            return true;
-        }
-        return false;
-    }
-
-    bool read_digit(char digit) {
-        switch (state_) {
-            case Phase::start:
-            case Phase::mantissa:
-                state_ = Phase::mantissa;
-                // Leading zeros of the integer part are dropped.
-                if (!digits_.empty() || digit != '0') {
-                    store(digit);
-                    ++integer_count_;
-                }
-                return true;
-            case Phase::fraction:
-                if (digits_.empty() && digit == '0') {
-                    --integer_count_;
-                } else {
-                    store(digit);
-                }
-                return true;
-            case Phase::exponent_letter:
-            case Phase::exponent:
-                state_ = Phase::exponent;
-                return read_exponent_digit(digit);
-        }
-        return false;
-    }
-
-    bool read_exponent_digit(char digit) {
-        if (exponent_digits_ == 0 && digit == '0') {
-            return true;
-        }
-        if (exponent_digits_ == max_exponent_digits) {
-            return false;
-        }
-        ++exponent_digits_;
-        exponent_ = exponent_ * 10 + (digit - '0');
-        return true;
-    }
-
-    void store(char digit) {
-        if (digits_.size() < digit_store_size) {
-            digits_ += digit;
-        } else if (digit != '0') {
-            dropped_non_zero_ = true;
-        }
-    }
-
-    Phase state_ = Phase::start;
-    bool negative_ = false;
-    bool exponent_negative_ = false;
-    std::string digits_;
-    bool dropped_non_zero_ = false;
-    // Position of the decimal point relative to the first significant digit:
-    // the value is 0.d1d2...dn times ten to the power of this plus the exponent.
-    std::int64_t integer_count_ = 0;
-    std::int64_t exponent_ = 0;
-    int exponent_digits_ = 0;
-};
-
-}  // namespace
-
-struct NumberReader::State {
-    DecimalReader decimal;
-    bool prefix = false;  // an '&' opened the prefix form
-    PrefixReader prefix_reader;
-    bool stopped = false;
-};
-
-NumberReader::NumberReader() : state_(std::make_unique<State>()) {}
-NumberReader::~NumberReader() = default;
-NumberReader::NumberReader(NumberReader&&) noexcept = default;
-NumberReader& NumberReader::operator=(NumberReader&&) noexcept = default;
-
 bool NumberReader::take(char byte) {
-    State& s = *state_;
-    if (s.stopped) {
+    if (stopped_) {
         return false;
     }
-    if (s.prefix) {
-        s.stopped = !s.prefix_reader.take(byte);
-        return !s.stopped;
+    if (prefix_) {
+        stopped_ = !prefix_reader_.take(byte);
+        return !stopped_;
     }
     if (byte == ' ' || byte == '\t') {
         return true;
     }
     // '&' opens the prefix form only as the first byte that is read.
-    if (byte == '&' && s.decimal.state() == Phase::start) {
-        s.prefix = true;
+    if (byte == '&' && decimal_.state() == Phase::start) {
+        prefix_ = true;
         return true;
     }
-    s.stopped = !s.decimal.read(byte);
-    return !s.stopped;
+    stopped_ = !decimal_.read(byte);
+    return !stopped_;
 }
 
-extended NumberReader::finish(files::ErrorReporter& errors) {
-    State& s = *state_;
-    return s.prefix ? s.prefix_reader.finish(errors) : s.decimal.value();
+extended NumberReader::finish(files::ErrorReporter& errors) const {
+    return prefix_ ? prefix_reader_.finish(errors) : decimal_.value();
+}
+
+void NumberReader::reset() {
+    decimal_.reset();
+    prefix_ = false;
+    prefix_reader_ = PrefixReader{};
+    stopped_ = false;
 }
 
 extended to_number(std::string_view text, files::ErrorReporter& errors) {

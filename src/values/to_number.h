@@ -3,11 +3,12 @@
 // form, and rounds once, correctly, into the 80-bit extended format.
 #pragma once
 
-#include <memory>
 #include <string_view>
 
 #include "files/error_reporter.h"
+#include "values/decimal_reader.h"
 #include "values/numbers.h"
+#include "values/prefix_number.h"
 
 namespace plyswap::values {
 
@@ -19,20 +20,19 @@ extended to_number(std::string_view text, files::ErrorReporter& errors);
 // stays the same however many bytes it is given.
 class NumberReader {
 public:
-    NumberReader();
-    ~NumberReader();
-    NumberReader(NumberReader&&) noexcept;
-    NumberReader& operator=(NumberReader&&) noexcept;
-
     // Takes the next byte of the text; false once the reading has stopped,
     // after which further bytes change nothing.
     bool take(char byte);
     // The number the bytes taken make, as to_number gives it.
-    extended finish(files::ErrorReporter& errors);
+    extended finish(files::ErrorReporter& errors) const;
+    // Back to reading a new text, keeping the room it has.
+    void reset();
 
 private:
-    struct State;
-    std::unique_ptr<State> state_;
+    DecimalReader decimal_;
+    bool prefix_ = false;  // an '&' opened the prefix form
+    PrefixReader prefix_reader_;
+    bool stopped_ = false;
 };
 
 }  // namespace plyswap::values

@@ -312,7 +312,13 @@ TEST(HostileFiles, HeadersOfHundredsOfMegabytes) {
     const Bytes tail = concat_bytes(bytes_of(after_comment), body);
     const Bytes converted_tail =
         concat_bytes(bytes_of(after_comment), encode_body(mesh, ByteOrder::little));
+#if defined(__SANITIZE_ADDRESS__)
+    // The instrumented build reads every byte several times slower: the
+    // same paths on a tenth of the size (memory is measured without it).
+    constexpr std::uint64_t size = 20'000'000;
+#else
     constexpr std::uint64_t size = 200'000'000;
+#endif
     struct Case {
         const char* name;
         std::string middle;  // repeated to make the 200 MB
