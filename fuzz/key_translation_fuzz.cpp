@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "console/key_event.h"
 #include "console/keyboard.h"
 #include "console/keyboard_buffer.h"
+#include "platform/key_event.h"
 #include "support/check.h"
 #include "support/fake_platform.h"
 #include "support/fuzz_input.h"
@@ -21,23 +21,23 @@
 
 using namespace plyswap;
 using console::KeyEntry;
-using console::KeyEvent;
-using console::SpecialKey;
+using platform::KeyEvent;
+using platform::SpecialKey;
 
 namespace {
 
 constexpr std::size_t buffer_room = 15;
 constexpr int special_keys = static_cast<int>(SpecialKey::other) + 1;
 
-console::Modifiers modifiers_of(std::uint8_t bits) {
+platform::Modifiers modifiers_of(std::uint8_t bits) {
     return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
 }
 
-console::LockStates locks_of(std::uint8_t bits) {
+platform::LockStates locks_of(std::uint8_t bits) {
     return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
 }
 
-bool same(const console::Modifiers& a, const console::Modifiers& b) {
+bool same(const platform::Modifiers& a, const platform::Modifiers& b) {
     return a.shift == b.shift && a.ctrl == b.ctrl && a.alt == b.alt;
 }
 
@@ -65,8 +65,8 @@ bool extended_key(SpecialKey key) {
 }
 
 // Checks what one event added to the buffer against what the rules allow.
-void check_added(const KeyEvent& event, const console::Modifiers& held, bool may_add, bool had_room,
-                 const std::vector<KeyEntry>& added) {
+void check_added(const KeyEvent& event, const platform::Modifiers& held, bool may_add,
+                 bool had_room, const std::vector<KeyEntry>& added) {
     FUZZ_CHECK(added.size() <= 1, "an event adds at most one key");
     FUZZ_CHECK(added.empty() || may_add,
                "no key while paused, for Break, Pause, modifiers, locks, Alt+Enter, key-up");
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::FuzzInput input(data, size);
     testing::TestRuntime test;
-    files::RunControl& flags = test.runtime.flags();
+    runtime::RunControl& flags = test.runtime.flags();
     console::KeyboardBuffer buffer;
     int presentations = 0;
     console::Keyboard keyboard(flags, buffer, [&] { ++presentations; });
@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t value = input.byte();
         const std::uint8_t bits = input.byte();
         if (op == 6) {
-            check_read(console::read_key(buffer, test.runtime), shadow);
+            check_read(console::read_key(buffer, test.runtime, test.clock), shadow);
             continue;
         }
         if (op == 7) {

@@ -54,9 +54,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     testing::TestRuntime test;
-    console::Console console(test.runtime);
+    console::Console console(test.runtime, test.clock);
     console::KeyboardBuffer keys;
-    console::LineInput line_input(console, keys, test.runtime);
+    console::LineInput line_input(console, keys, test.runtime, test.clock);
 
     FuzzInput input(data, size);
     std::vector<console::KeyEntry> fed;

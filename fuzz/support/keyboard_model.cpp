@@ -2,8 +2,8 @@
 
 namespace plyswap::fuzz {
 
-using console::KeyEvent;
-using console::SpecialKey;
+using platform::KeyEvent;
+using platform::SpecialKey;
 
 bool KeyboardModel::handle(const KeyEvent& event) {
     if (event.has_modifiers) {
@@ -62,7 +62,7 @@ bool KeyboardModel::handle(const KeyEvent& event) {
     return true;
 }
 
-void KeyboardModel::report_lock_states(console::LockStates present) {
+void KeyboardModel::report_lock_states(platform::LockStates present) {
     const bool switched_on = !locks.num_lock && present.num_lock;
     locks = present;
     if (switched_on && held.ctrl) {

@@ -4,21 +4,21 @@
 // left to the key table; this says only whether a key may make one.
 #pragma once
 
-#include "console/key_event.h"
+#include "platform/key_event.h"
 
 namespace plyswap::fuzz {
 
 struct KeyboardModel {
-    console::Modifiers held;
-    console::LockStates locks;
+    platform::Modifiers held;
+    platform::LockStates locks;
     bool suspended = false;
     bool end_request = false;
     int presentations = 0;
 
     // Follows one event; true when the event may put an entry in the buffer.
-    bool handle(const console::KeyEvent& event);
+    bool handle(const platform::KeyEvent& event);
     // Follows the lock states the display thread reports.
-    void report_lock_states(console::LockStates present);
+    void report_lock_states(platform::LockStates present);
 };
 
 }  // namespace plyswap::fuzz

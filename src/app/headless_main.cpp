@@ -12,12 +12,11 @@
 #include <string>
 #include <thread>
 
+#include "app/assembly.h"
 #include "app/headless/headless_box.h"
 #include "app/headless/holding_file_system.h"
 #include "app/headless/runner_process.h"
 #include "app/headless/script.h"
-#include "console/program.h"
-#include "conversion/main_routine.h"
 #include "platform/posix_file.h"
 #include "platform/program_folder.h"
 #include "platform/system_clock.h"
@@ -45,23 +44,23 @@ bool page_shows(const console::Console& shown, const std::string& text) {
 }
 
 // Delivers one key as the window would: when the keyboard buffer is empty.
-void deliver(console::Program& program, const console::KeyEvent& key) {
-    while (!program.keyboard_buffer().empty()) {
+void deliver(app::Assembly& parts, const platform::KeyEvent& key) {
+    while (!parts.keys.empty()) {
         std::this_thread::sleep_for(poll);
     }
-    program.key_event(key);
+    parts.keyboard.handle(key);
 }
 
 // Polls until `condition` holds; past the wait limit the run ends with the
 // page and status 1, after saying what did not happen.
-void wait_until(console::Program& program, int line, const std::string& what,
+void wait_until(app::Assembly& parts, int line, const std::string& what,
                 const std::function<bool()>& condition) {
     const auto deadline = Clock::now() + wait_limit;
     while (!condition()) {
         if (Clock::now() > deadline) {
             std::fprintf(stderr, "plyswap-headless: line %d: %s not seen in 60 s\n", line,
                          what.c_str());
-            headless::print_page_and_exit(&program.console(), status_wait_timed_out);
+            headless::print_page_and_exit(&parts.console, status_wait_timed_out);
         }
         std::this_thread::sleep_for(poll);
     }
@@ -77,9 +76,9 @@ int main() {
     platform::SystemClock clock;
     headless::RunnerProcess process;
     platform::NullWindow window;
-    console::Program program({file_system, box, clock, process, window});
-    process.set_console(&program.console());
-    program.start([](console::Program& running) { conversion::main_routine(running); });
+    app::Assembly parts({file_system, box, clock, process, window});
+    process.set_console(&parts.console);
+    parts.start();
 
     std::string line;
     for (int number = 1; std::getline(std::cin, line); ++number) {
@@ -87,7 +86,7 @@ int main() {
         const auto event = headless::parse_script_line(line, error);
         if (!event) {
             std::fprintf(stderr, "plyswap-headless: line %d: %s\n", number, error.c_str());
-            headless::print_page_and_exit(&program.console(), status_bad_script);
+            headless::print_page_and_exit(&parts.console, status_bad_script);
         }
         if (event->kind == headless::ScriptEvent::Kind::keys && event->keys.empty()) {
             continue;  // an empty line or a comment
@@ -95,18 +94,18 @@ int main() {
         switch (event->kind) {
             case headless::ScriptEvent::Kind::keys:
                 for (const auto& key : event->keys) {
-                    deliver(program, key);
+                    deliver(parts, key);
                 }
                 break;
             case headless::ScriptEvent::Kind::close:
-                program.request_close();
+                parts.program.request_close();
                 break;
             case headless::ScriptEvent::Kind::answer:
                 box.queue_answer(event->answer_yes);
                 break;
             case headless::ScriptEvent::Kind::wait:
-                wait_until(program, number, "'" + event->text + "'",
-                           [&] { return page_shows(program.console(), event->text); });
+                wait_until(parts, number, "'" + event->text + "'",
+                           [&] { return page_shows(parts.console, event->text); });
                 break;
             case headless::ScriptEvent::Kind::hold_next_write:
                 file_system.arm();
@@ -115,25 +114,24 @@ int main() {
                 if (!file_system.wait_until_reached(Clock::now() + wait_limit)) {
                     std::fprintf(stderr, "plyswap-headless: line %d: no block write in 60 s\n",
                                  number);
-                    headless::print_page_and_exit(&program.console(), status_wait_timed_out);
+                    headless::print_page_and_exit(&parts.console, status_wait_timed_out);
                 }
                 break;
             case headless::ScriptEvent::Kind::release_write:
                 file_system.release();
                 break;
             case headless::ScriptEvent::Kind::expect_held:
-                wait_until(program, number, "a pause holding the program",
-                           [&] { return program.runtime().held_by_pause(); });
+                wait_until(parts, number, "a pause holding the program",
+                           [&] { return parts.runtime.held_by_pause(); });
                 break;
             case headless::ScriptEvent::Kind::expect_final_wait: {
                 // A look at the buffer that began after every key was given
                 // found it empty: only a new key can end the wait now.
-                const std::uint64_t looks = program.final_wait_looks();
-                wait_until(program, number, "the final wait", [&] {
-                    return program.final_wait_looks() >= looks + 2 &&
-                           program.keyboard_buffer().empty();
+                const std::uint64_t looks = parts.program.final_wait_looks();
+                wait_until(parts, number, "the final wait", [&] {
+                    return parts.program.final_wait_looks() >= looks + 2 && parts.keys.empty();
                 });
-                headless::print_page_and_exit(&program.console(), status_at_final_wait);
+                headless::print_page_and_exit(&parts.console, status_at_final_wait);
             }
         }
     }
@@ -141,5 +139,5 @@ int main() {
     // The script is used up: the program ends by itself, or not within 10 s.
     std::this_thread::sleep_for(end_limit);
     std::fprintf(stderr, "plyswap-headless: the program did not end within 10 s of the script\n");
-    headless::print_page_and_exit(&program.console(), status_did_not_end);
+    headless::print_page_and_exit(&parts.console, status_did_not_end);
 }

@@ -1,9 +1,8 @@
-// plyswap: the desktop program. The window thread (this one) sets up the
-// console and the program, starts the program and display threads, then
-// opens the console window and runs its event loop for good; the process
-// ends through the program's shutdown.
-#include "console/program.h"
-#include "conversion/main_routine.h"
+// plyswap: the desktop program. The window thread (this one) makes the
+// program's parts, starts the program and display threads, then opens the
+// console window and runs its event loop for good; the process ends through
+// the program's shutdown.
+#include "app/assembly.h"
 #include "platform/gui/glut_window.h"
 #include "platform/gui/sdl_message_box.h"
 #include "platform/gui/x11_keys.h"
@@ -22,14 +21,14 @@ int main() {
     // The lock and modifier keys as they stand now.
     platform::gui::X11Keys keys;
     platform::gui::GlutWindow window(keys, box, process);
-    console::Program program({file_system, box, clock, process, window});
-    program.keyboard().set_modifiers(keys.modifiers_at_start());
+    app::Assembly parts({file_system, box, clock, process, window});
+    parts.keyboard.set_modifiers(keys.modifiers_at_start());
 
-    program.start([](console::Program& running) { conversion::main_routine(running); });
+    parts.start();
     window.open({
-        [&program](const platform::KeyEvent& event) { program.key_event(event); },
-        [&program] { program.request_close(); },
-        [&program] { return program.runtime().flags().suspended.load(); },
+        [&parts](const platform::KeyEvent& event) { parts.keyboard.handle(event); },
+        [&parts] { parts.program.request_close(); },
+        [&parts] { return parts.runtime.flags().suspended.load(); },
     });
     window.run();
 }

@@ -16,7 +16,7 @@ void Console::print_text(std::string_view text) {
     // the display keeps drawing what has been printed so far.
     const BellHandler bell = [&] {
         guard.unlock();
-        runtime_.clock().sleep_ms(bell_pause_ms);
+        clock_.sleep_ms(bell_pause_ms);
         guard.lock();
     };
     print_text_on(target(), text, bell);

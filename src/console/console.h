@@ -10,13 +10,14 @@
 #include <string_view>
 
 #include "console/text_page.h"
-#include "files/runtime.h"
+#include "platform/clock.h"
+#include "runtime/runtime.h"
 
 namespace plyswap::console {
 
 class Console {
 public:
-    explicit Console(files::Runtime& runtime) : runtime_(runtime) {}
+    Console(runtime::Runtime& runtime, platform::Clock& clock) : runtime_(runtime), clock_(clock) {}
 
     // Printing on the target page: the visible one, or the work copy that
     // printing has been directed to. The bell byte pauses the caller for
@@ -47,7 +48,8 @@ public:
 private:
     ConsoleState& target() { return work_ != nullptr ? *work_ : visible_; }
 
-    files::Runtime& runtime_;
+    runtime::Runtime& runtime_;
+    platform::Clock& clock_;  // the bell's pause
     mutable std::mutex lock_;
     ConsoleState visible_;
     ConsoleState* work_ = nullptr;

@@ -134,7 +134,8 @@ constexpr std::array<KeyRow, 22> extended_table{
     KeyRow{0x52, ext(0x52), ext(0x52), ext(0x92), ext(0xA2)},  // Insert
     KeyRow{0x53, ext(0x53), ext(0x53), ext(0x93), ext(0xA3)},  // Delete
 };
-static_assert(static_cast<std::size_t>(SpecialKey::delete_key) + 1 == extended_table.size(),
+static_assert(static_cast<std::size_t>(platform::SpecialKey::delete_key) + 1 ==
+                  extended_table.size(),
               "the extended keys lead SpecialKey, F1 to Delete");
 
 }  // namespace
@@ -146,7 +147,7 @@ const KeyRow* character_row(std::uint8_t code) {
     return &character_table[code];
 }
 
-const KeyRow* special_row(SpecialKey key) {
+const KeyRow* special_row(platform::SpecialKey key) {
     const auto index = static_cast<std::size_t>(key);
     return index < extended_table.size() ? &extended_table[index] : nullptr;
 }

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "console/key_event.h"
+#include "platform/key_event.h"
 
 namespace plyswap::console {
 
@@ -23,6 +23,6 @@ struct KeyRow {
 const KeyRow* character_row(std::uint8_t code);
 // The row of an extended key (F1 to F12, arrows, Home, End, Page Up, Page
 // Down, Insert, Delete), or nullptr for other special keys.
-const KeyRow* special_row(SpecialKey key);
+const KeyRow* special_row(platform::SpecialKey key);
 
 }  // namespace plyswap::console

@@ -6,6 +6,11 @@
 
 namespace plyswap::console {
 
+using platform::KeyEvent;
+using platform::LockStates;
+using platform::Modifiers;
+using platform::SpecialKey;
+
 namespace {
 
 constexpr std::uint8_t line_feed = 10;
@@ -73,46 +78,45 @@ std::optional<KeyEntry> translate_character(std::uint8_t code, Modifiers held) {
     return entry_from_row(*row, held);
 }
 
-// Flips a lock state that two threads may touch; gives the new state.
-bool toggle(std::atomic<bool>& state) {
-    bool was = state.load();
-    while (!state.compare_exchange_weak(was, !was)) {
-    }
-    return !was;
+// Flips a lock state; gives the new state.
+bool toggle(bool& state) {
+    state = !state;
+    return state;
 }
 
 }  // namespace
 
 void Keyboard::set_modifiers(Modifiers present) {
-    shift_.store(present.shift);
-    ctrl_.store(present.ctrl);
-    alt_.store(present.alt);
+    const std::lock_guard<std::mutex> guard(lock_);
+    held_ = present;
 }
 
 void Keyboard::set_lock_states(LockStates present) {
-    caps_lock_.store(present.caps_lock);
-    num_lock_.store(present.num_lock);
-    scroll_lock_.store(present.scroll_lock);
+    const std::lock_guard<std::mutex> guard(lock_);
+    locks_ = present;
 }
 
 Modifiers Keyboard::modifiers() const {
-    return {shift_.load(), ctrl_.load(), alt_.load()};
+    const std::lock_guard<std::mutex> guard(lock_);
+    return held_;
 }
 
 LockStates Keyboard::lock_states() const {
-    return {caps_lock_.load(), num_lock_.load(), scroll_lock_.load()};
+    const std::lock_guard<std::mutex> guard(lock_);
+    return locks_;
 }
 
 void Keyboard::report_lock_states(LockStates present) {
-    caps_lock_.store(present.caps_lock);
-    scroll_lock_.store(present.scroll_lock);
-    const bool was_on = num_lock_.exchange(present.num_lock);
-    if (!was_on && present.num_lock && ctrl_.load()) {
+    const std::lock_guard<std::mutex> guard(lock_);
+    const bool was_on = locks_.num_lock;
+    locks_ = present;
+    if (!was_on && present.num_lock && held_.ctrl) {
         pause();
     }
 }
 
 void Keyboard::handle(const KeyEvent& event) {
+    const std::lock_guard<std::mutex> guard(lock_);
     if (event.kind == KeyEvent::Kind::key_up) {
         key_up(event);
     } else {
@@ -122,7 +126,7 @@ void Keyboard::handle(const KeyEvent& event) {
 
 void Keyboard::key_down(const KeyEvent& event) {
     if (event.has_modifiers) {
-        set_modifiers(event.modifiers);
+        held_ = event.modifiers;
     }
     const bool special = event.kind == KeyEvent::Kind::special;
     if (special && event.key == SpecialKey::break_key) {
@@ -140,7 +144,7 @@ void Keyboard::key_down(const KeyEvent& event) {
         flags_.suspended.store(false);  // the key that ends a pause is consumed
         return;
     }
-    const Modifiers held = modifiers();
+    const Modifiers held = held_;
     if (!special && event.code == enter && held.alt) {
         next_presentation_();
         return;
@@ -154,17 +158,17 @@ void Keyboard::key_down(const KeyEvent& event) {
 
 void Keyboard::key_up(const KeyEvent& event) {
     if (event.has_modifiers) {
-        set_modifiers(event.modifiers);
+        held_ = event.modifiers;
     }
     switch (event.key) {
         case SpecialKey::shift:
-            shift_.store(false);
+            held_.shift = false;
             break;
         case SpecialKey::ctrl:
-            ctrl_.store(false);
+            held_.ctrl = false;
             break;
         case SpecialKey::alt:
-            alt_.store(false);
+            held_.alt = false;
             break;
         default:
             break;
@@ -174,22 +178,22 @@ void Keyboard::key_up(const KeyEvent& event) {
 bool Keyboard::track_key_down(SpecialKey key) {
     switch (key) {
         case SpecialKey::shift:
-            shift_.store(true);
+            held_.shift = true;
             return false;
         case SpecialKey::ctrl:
-            ctrl_.store(true);
+            held_.ctrl = true;
             return false;
         case SpecialKey::alt:
-            alt_.store(true);
+            held_.alt = true;
             return false;
         case SpecialKey::caps_lock:
-            toggle(caps_lock_);
+            toggle(locks_.caps_lock);
             return false;
         case SpecialKey::scroll_lock:
-            toggle(scroll_lock_);
+            toggle(locks_.scroll_lock);
             return false;
         case SpecialKey::num_lock:
-            return toggle(num_lock_) && ctrl_.load();
+            return toggle(locks_.num_lock) && held_.ctrl;
         default:
             return false;
     }

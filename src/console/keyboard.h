@@ -2,63 +2,57 @@
 // keyboard buffer, after the key table and the present modifiers. Ctrl+Break
 // ends the program, Pause (or Num Lock switching on with Ctrl held) suspends
 // it, and Alt+Enter switches the window's presentation; none of them reaches
-// the buffer. Runs on the window thread.
+// the buffer.
+//
+// Locking: every public call takes the keyboard's own lock, so the modifier
+// and lock states it keeps are plain values. Two threads call it: the window
+// thread with key events, the display thread with the lock lights it reads.
+// The buffer it fills is read by the program thread without any lock.
 #pragma once
 
-#include <atomic>
 #include <functional>
+#include <mutex>
 #include <utility>
 
-#include "console/key_event.h"
 #include "console/keyboard_buffer.h"
-#include "files/run_control.h"
-#include "files/runtime.h"
-#include "values/text.h"
+#include "platform/key_event.h"
+#include "runtime/run_control.h"
 
 namespace plyswap::console {
 
 class Keyboard {
 public:
-    Keyboard(files::RunControl& flags, KeyboardBuffer& buffer,
+    Keyboard(runtime::RunControl& flags, KeyboardBuffer& buffer,
              std::function<void()> next_presentation)
         : flags_(flags), buffer_(buffer), next_presentation_(std::move(next_presentation)) {}
 
     // Start-up: the present modifier keys and lock states from the system.
-    void set_modifiers(Modifiers present);
-    void set_lock_states(LockStates present);
+    void set_modifiers(platform::Modifiers present);
+    void set_lock_states(platform::LockStates present);
     // The present lock states, as the display thread sees them change; Num
     // Lock switching on with Ctrl held pauses.
-    void report_lock_states(LockStates present);
+    void report_lock_states(platform::LockStates present);
 
     // One event from the window, of any kind.
-    void handle(const KeyEvent& event);
-    void key_down(const KeyEvent& event);
-    void key_up(const KeyEvent& event);
+    void handle(const platform::KeyEvent& event);
 
-    Modifiers modifiers() const;
-    LockStates lock_states() const;
+    platform::Modifiers modifiers() const;
+    platform::LockStates lock_states() const;
 
 private:
+    // The calls below run with the lock held.
+    void key_down(const platform::KeyEvent& event);
+    void key_up(const platform::KeyEvent& event);
     void pause();
     // Follows a modifier or lock key going down; true when it pauses.
-    bool track_key_down(SpecialKey key);
+    bool track_key_down(platform::SpecialKey key);
 
-    files::RunControl& flags_;
+    runtime::RunControl& flags_;
     KeyboardBuffer& buffer_;
     std::function<void()> next_presentation_;
-    // Written on the window thread; the lock states also on the display
-    // thread, which reads Ctrl too, so each is a word of its own.
-    std::atomic<bool> shift_{false};
-    std::atomic<bool> ctrl_{false};
-    std::atomic<bool> alt_{false};
-    std::atomic<bool> caps_lock_{false};
-    std::atomic<bool> num_lock_{false};
-    std::atomic<bool> scroll_lock_{false};
+    mutable std::mutex lock_;
+    platform::Modifiers held_;
+    platform::LockStates locks_;
 };
-
-// Takes one key without waiting: the empty text when none waits (or an error
-// is pending), a one-byte text for a character code, or 0x00 and the scan
-// code for an extended key. Yields the processor first.
-values::TextString read_key(KeyboardBuffer& buffer, files::Runtime& runtime);
 
 }  // namespace plyswap::console

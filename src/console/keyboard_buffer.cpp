@@ -41,4 +41,22 @@ bool KeyboardBuffer::empty() const {
            write_index_.load(std::memory_order_acquire);
 }
 
+values::TextString read_key(KeyboardBuffer& buffer, runtime::Runtime& runtime,
+                            platform::Clock& clock) {
+    if (runtime.error_pending()) {
+        return {};
+    }
+    clock.sleep_ms(0);
+    const std::optional<KeyEntry> entry = buffer.pop();
+    if (!entry) {
+        return {};
+    }
+    // A character code stands alone; 0 with a scan code is an extended key.
+    // An entry of two zeros still reads as the one-byte key 0.
+    if (entry->character != 0 || entry->scan == 0) {
+        return values::TextString(1, static_cast<char>(entry->character));
+    }
+    return values::TextString{'\0', static_cast<char>(entry->scan)};
+}
+
 }  // namespace plyswap::console

@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/clock.h"
+#include "runtime/runtime.h"
+#include "values/text.h"
+
 namespace plyswap::console {
 
 struct KeyEntry {
@@ -32,5 +36,12 @@ private:
     std::atomic<std::uint8_t> read_index_{0};
     std::atomic<std::uint8_t> write_index_{0};
 };
+
+// Takes one key without waiting: the empty text when none waits (or an error
+// is pending), a one-byte text for a character code, or 0x00 and the scan
+// code for an extended key. Gives up the processor first, as every caller
+// polls in a loop.
+values::TextString read_key(KeyboardBuffer& buffer, runtime::Runtime& runtime,
+                            platform::Clock& clock);
 
 }  // namespace plyswap::console

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "console/keyboard.h"
-#include "files/messages.h"
+#include "runtime/messages.h"
 
 namespace plyswap::console {
 
@@ -25,7 +25,7 @@ bool ignored_key(std::uint8_t code) {
 }
 
 // A whole copy of the visible record, or null after raising `out_of_memory_code`.
-std::unique_ptr<ConsoleState> copy_of_page(const Console& console, files::Runtime& runtime,
+std::unique_ptr<ConsoleState> copy_of_page(const Console& console, runtime::Runtime& runtime,
                                            std::int32_t out_of_memory_code) {
     try {
         return std::make_unique<ConsoleState>(console.snapshot());
@@ -64,8 +64,9 @@ void LineInput::input_line(values::TextString& target) {
         return;
     }
     const auto snapshot =
-        copy_of_page(console_, runtime_, files::error_code::screen_snapshot_out_of_memory);
-    const auto work = copy_of_page(console_, runtime_, files::error_code::work_copy_out_of_memory);
+        copy_of_page(console_, runtime_, runtime::error_code::screen_snapshot_out_of_memory);
+    const auto work =
+        copy_of_page(console_, runtime_, runtime::error_code::work_copy_out_of_memory);
     if (!snapshot || !work) {
         return;
     }
@@ -110,8 +111,8 @@ void LineInput::input_line(values::TextString& target) {
                 --pending_spaces;
                 key.assign(1, ' ');
             } else {
-                runtime_.clock().sleep_ms(key_poll_ms);
-                key = read_key(keys_, runtime_);
+                clock_.sleep_ms(key_poll_ms);
+                key = read_key(keys_, runtime_, clock_);
             }
             if (runtime_.flags().stop_request.load()) {
                 return;

@@ -8,15 +8,17 @@
 
 #include "console/console.h"
 #include "console/keyboard_buffer.h"
-#include "files/runtime.h"
+#include "platform/clock.h"
+#include "runtime/runtime.h"
 #include "values/text.h"
 
 namespace plyswap::console {
 
 class LineInput {
 public:
-    LineInput(Console& console, KeyboardBuffer& keys, files::Runtime& runtime)
-        : console_(console), keys_(keys), runtime_(runtime) {}
+    LineInput(Console& console, KeyboardBuffer& keys, runtime::Runtime& runtime,
+              platform::Clock& clock)
+        : console_(console), keys_(keys), runtime_(runtime), clock_(clock) {}
 
     // Reads one line into `target` and moves to the next row. Returns early,
     // with `target` holding what was valid so far, when an error is pending on
@@ -26,7 +28,8 @@ public:
 private:
     Console& console_;
     KeyboardBuffer& keys_;
-    files::Runtime& runtime_;
+    runtime::Runtime& runtime_;
+    platform::Clock& clock_;  // the waits for a key
 };
 
 // The answer a line stands for: its one field, without enclosing quotes.

@@ -8,7 +8,7 @@
 
 namespace plyswap::conversion {
 
-ConversionIo::ConversionIo(files::Channels& channels, files::Runtime& runtime)
+ConversionIo::ConversionIo(files::Channels& channels, runtime::Runtime& runtime)
     : channels_(channels), runtime_(runtime) {
     const auto input = channels.identity(input_channel);
     const auto output = channels.identity(output_channel);
@@ -30,7 +30,9 @@ void ConversionIo::get(double position, values::ByteCell& cell) {
             return;
         }
     }
-    channels_.get_byte(input_channel, at, cell);
+    std::uint8_t byte = cell.byte();
+    channels_.get_byte(input_channel, at, byte);
+    cell.set_byte(byte);
     // A failed read leaves the cell as it was and tells nothing about the end.
     past_end_ = !runtime_.error_pending() && channels_.past_end(input_channel);
 }
@@ -40,14 +42,14 @@ void ConversionIo::put(double position, const values::ByteCell& cell) {
     if (same_file_ && at >= next_unread_ && !kept_.find(at)) {
         keep_unread_input(at);
     }
-    channels_.put_byte(output_channel, at, cell);
+    channels_.put_byte(output_channel, at, cell.byte());
 }
 
 void ConversionIo::keep_unread_input(std::int64_t position) {
-    values::ByteCell original;
+    std::uint8_t original = 0;
     channels_.get_byte(input_channel, position, original);
     if (!runtime_.error_pending()) {
-        kept_.keep(position, {original.byte(), channels_.past_end(input_channel)});
+        kept_.keep(position, {original, channels_.past_end(input_channel)});
     }
 }
 

@@ -11,14 +11,14 @@
 
 #include "conversion/kept_input.h"
 #include "files/channels.h"
-#include "files/runtime.h"
+#include "runtime/runtime.h"
 #include "values/text.h"
 
 namespace plyswap::conversion {
 
 class ConversionIo {
 public:
-    ConversionIo(files::Channels& channels, files::Runtime& runtime);
+    ConversionIo(files::Channels& channels, runtime::Runtime& runtime);
 
     // Reads the input byte at `position` into the cell.
     void get(double position, values::ByteCell& cell);
@@ -50,7 +50,7 @@ private:
     void keep_unread_input(std::int64_t position);
 
     files::Channels& channels_;
-    files::Runtime& runtime_;
+    runtime::Runtime& runtime_;
     bool same_file_ = false;
     bool past_end_ = false;
     // The next input position not read yet; reads only move forward.

@@ -31,7 +31,7 @@ std::string_view header_refusal(HeaderResult result) {
 }  // namespace
 
 void open_conversion_files(const ConversionState& state, files::Channels& channels,
-                           files::Runtime& runtime) {
+                           runtime::Runtime& runtime) {
     channels.open_channel(state.in_name, input_channel);
     runtime.after_statement(lines::open_input);
     channels.open_channel(state.out_name, output_channel);
@@ -39,7 +39,7 @@ void open_conversion_files(const ConversionState& state, files::Channels& channe
 }
 
 ConversionReport run_conversion(ConversionState& state, files::Channels& channels,
-                                files::Runtime& runtime, ConversionOptions options) {
+                                runtime::Runtime& runtime, ConversionOptions options) {
     ConversionReport report;
     state.reset_for_conversion();
     runtime.after_statement(lines::reset_state);

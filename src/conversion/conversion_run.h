@@ -10,14 +10,14 @@
 #include "conversion/conversion_state.h"
 #include "conversion/header_scan.h"
 #include "files/channels.h"
-#include "files/runtime.h"
+#include "runtime/runtime.h"
 
 namespace plyswap::conversion {
 
 // Opens state.in_name as the input channel and state.out_name as the output
 // channel, each followed by its statement check.
 void open_conversion_files(const ConversionState& state, files::Channels& channels,
-                           files::Runtime& runtime);
+                           runtime::Runtime& runtime);
 
 struct ConversionReport {
     HeaderResult header = HeaderResult::accepted;
@@ -30,6 +30,6 @@ struct ConversionReport {
 // both after the record pass. A refused file is not written at all; whatever
 // ends the run early leaves the channels open for the program end to close.
 ConversionReport run_conversion(ConversionState& state, files::Channels& channels,
-                                files::Runtime& runtime, ConversionOptions options = {});
+                                runtime::Runtime& runtime, ConversionOptions options = {});
 
 }  // namespace plyswap::conversion

@@ -20,7 +20,7 @@ constexpr std::string_view little_endian_format = "format binary_little_endian 1
 
 class HeaderCopier {
 public:
-    HeaderCopier(ConversionState& state, ConversionIo& io, files::Runtime& runtime,
+    HeaderCopier(ConversionState& state, ConversionIo& io, runtime::Runtime& runtime,
                  const ConversionOptions& options)
         : state_(state),
           io_(io),
@@ -120,14 +120,14 @@ private:
 
     ConversionState& state_;
     ConversionIo& io_;
-    files::Runtime& runtime_;
+    runtime::Runtime& runtime_;
     std::vector<std::uint8_t> block_;
     double resume_at_ = 0;
 };
 
 }  // namespace
 
-void header_copy(ConversionState& state, ConversionIo& io, files::Runtime& runtime,
+void header_copy(ConversionState& state, ConversionIo& io, runtime::Runtime& runtime,
                  const HeaderScan& scan, const ConversionOptions& options) {
     HeaderCopier copier(state, io, runtime, options);
     state.read_pos = 1;

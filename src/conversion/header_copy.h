@@ -8,13 +8,13 @@
 #include "conversion/conversion_options.h"
 #include "conversion/conversion_state.h"
 #include "conversion/header_scan.h"
-#include "files/runtime.h"
+#include "runtime/runtime.h"
 
 namespace plyswap::conversion {
 
 // Copies from input position 1 to the scan's body start; leaves read_pos and
 // write_pos at the first body byte of input and output.
-void header_copy(ConversionState& state, ConversionIo& io, files::Runtime& runtime,
+void header_copy(ConversionState& state, ConversionIo& io, runtime::Runtime& runtime,
                  const HeaderScan& scan, const ConversionOptions& options);
 
 }  // namespace plyswap::conversion

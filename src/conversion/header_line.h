@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "files/error_reporter.h"
+#include "runtime/error_reporter.h"
 #include "values/numbers.h"
 #include "values/to_number.h"
 
@@ -43,7 +43,7 @@ public:
     std::string_view word(std::size_t index) const;
 
     // The number the third word makes, read as text to number reads it.
-    values::extended third_word_number(files::ErrorReporter& errors) const {
+    values::extended third_word_number(runtime::ErrorReporter& errors) const {
         return third_word_.finish(errors);
     }
 
@@ -53,10 +53,10 @@ public:
     bool fixed_columns_element() const;
     bool fixed_vertex() const { return fixed_columns_element() && vertex_columns_; }
     bool fixed_face() const { return fixed_columns_element() && face_columns_; }
-    values::extended fixed_vertex_count(files::ErrorReporter& errors) const {
+    values::extended fixed_vertex_count(runtime::ErrorReporter& errors) const {
         return vertex_count_.finish(errors);
     }
-    values::extended fixed_face_count(files::ErrorReporter& errors) const {
+    values::extended fixed_face_count(runtime::ErrorReporter& errors) const {
         return face_count_.finish(errors);
     }
 

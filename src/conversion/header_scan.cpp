@@ -46,7 +46,7 @@ FormatLine classify_format_line(const HeaderLine& line) {
 
 class Scanner {
 public:
-    Scanner(ConversionState& state, files::Runtime& runtime) : state_(state), runtime_(runtime) {}
+    Scanner(ConversionState& state, runtime::Runtime& runtime) : state_(state), runtime_(runtime) {}
 
     // Takes one header byte just read; the scan's result once it has one.
     std::optional<HeaderResult> take(std::uint8_t byte) {
@@ -124,14 +124,14 @@ private:
     }
 
     ConversionState& state_;
-    files::Runtime& runtime_;
+    runtime::Runtime& runtime_;
     HeaderLine line_;
     HeaderScan scan_;
 };
 
 }  // namespace
 
-HeaderScan header_scan(ConversionState& state, ConversionIo& io, files::Runtime& runtime,
+HeaderScan header_scan(ConversionState& state, ConversionIo& io, runtime::Runtime& runtime,
                        const ConversionOptions& options) {
     Scanner scanner(state, runtime);
     std::vector<std::uint8_t> block(options.block_transfers ? options.block_bytes : 0);

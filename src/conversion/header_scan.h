@@ -10,7 +10,7 @@
 #include "conversion/conversion_options.h"
 #include "conversion/conversion_state.h"
 #include "conversion/layout_reader.h"
-#include "files/runtime.h"
+#include "runtime/runtime.h"
 
 namespace plyswap::conversion {
 
@@ -38,7 +38,7 @@ struct HeaderScan {
 // Reads from state.read_pos (1) on; leaves read_pos at the body's first
 // byte, format_line_start at line 2's, the counts of the fixed columns in
 // vertex_count and face_count, and line_no at the "end_header" line.
-HeaderScan header_scan(ConversionState& state, ConversionIo& io, files::Runtime& runtime,
+HeaderScan header_scan(ConversionState& state, ConversionIo& io, runtime::Runtime& runtime,
                        const ConversionOptions& options);
 
 }  // namespace plyswap::conversion

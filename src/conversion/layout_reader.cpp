@@ -66,7 +66,7 @@ std::uint8_t count_type_size(std::string_view type, bool& is_signed) {
     return found->size;
 }
 
-void LayoutReader::take_line(HeaderLine& line, files::ErrorReporter& errors) {
+void LayoutReader::take_line(HeaderLine& line, runtime::ErrorReporter& errors) {
     if (line.word_is(0, "element")) {
         take_element(line, errors);
     } else if (line.word_is(0, "property")) {
@@ -75,7 +75,7 @@ void LayoutReader::take_line(HeaderLine& line, files::ErrorReporter& errors) {
     }
 }
 
-void LayoutReader::take_element(HeaderLine& line, files::ErrorReporter& errors) {
+void LayoutReader::take_element(HeaderLine& line, runtime::ErrorReporter& errors) {
     ElementLayout element;
     element.kind = line.word_is(1, "vertex") ? ElementKind::vertex
                    : line.word_is(1, "face") ? ElementKind::face

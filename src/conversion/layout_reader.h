@@ -8,7 +8,7 @@
 
 #include "conversion/header_line.h"
 #include "conversion/record_layout.h"
-#include "files/error_reporter.h"
+#include "runtime/error_reporter.h"
 
 namespace plyswap::conversion {
 
@@ -34,7 +34,7 @@ public:
 
     // Takes one complete header line (line 3 or later). A count that reads
     // as a prefix form with too many digits records error 6.
-    void take_line(HeaderLine& line, files::ErrorReporter& errors);
+    void take_line(HeaderLine& line, runtime::ErrorReporter& errors);
 
     // Whether some line from line 3 on is a property line.
     bool has_properties() const { return has_properties_; }
@@ -48,7 +48,7 @@ public:
     bool matches_fixed() const;
 
 private:
-    void take_element(HeaderLine& line, files::ErrorReporter& errors);
+    void take_element(HeaderLine& line, runtime::ErrorReporter& errors);
     void take_property(const HeaderLine& line);
     void add_property(const PropertyLayout& property);
 

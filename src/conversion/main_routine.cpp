@@ -1,6 +1,7 @@
 #include "conversion/main_routine.h"
 
 #include <array>
+#include <cstdlib>
 #include <string_view>
 
 #include "conversion/conversion_run.h"
@@ -26,22 +27,22 @@ constexpr std::string_view output_prompt = " Enter name of ouput 3D file (.PLY) 
 constexpr std::string_view answer_prompt = "? ";
 
 // Reads one name at the prompt; a stop request while typing halts here.
-void ask_name(console::Program& program, values::TextString& name, lines::Line prompt_line,
+void ask_name(const RoutineParts& parts, values::TextString& name, lines::Line prompt_line,
               lines::Line input_line) {
-    program.console().print_text(answer_prompt);
-    program.runtime().after_statement(prompt_line);
-    program.line_input().input_line(name);
-    if (program.runtime().flags().stop_request.load()) {
-        program.runtime().halt_program_thread();
+    parts.console.print_text(answer_prompt);
+    parts.runtime.after_statement(prompt_line);
+    parts.line_input.input_line(name);
+    if (parts.runtime.flags().stop_request.load()) {
+        parts.runtime.halt_program_thread();
     }
-    program.runtime().after_statement(input_line);
+    parts.runtime.after_statement(input_line);
 }
 
 }  // namespace
 
-void main_routine(console::Program& program) {
-    console::Console& console = program.console();
-    files::Runtime& runtime = program.runtime();
+void main_routine(const RoutineParts& parts) {
+    console::Console& console = parts.console;
+    runtime::Runtime& runtime = parts.runtime;
     const auto print_line = [&](std::string_view text, lines::Line line) {
         console.print_text(text);
         console.print_newline();
@@ -55,15 +56,15 @@ void main_routine(console::Program& program) {
 
     ConversionState state;
     print_line(input_prompt, lines::input_prompt);
-    ask_name(program, state.in_name, lines::input_answer_prompt, lines::read_input_name);
+    ask_name(parts, state.in_name, lines::input_answer_prompt, lines::read_input_name);
     print_line(output_prompt, lines::output_prompt);
-    ask_name(program, state.out_name, lines::output_answer_prompt, lines::read_output_name);
+    ask_name(parts, state.out_name, lines::output_answer_prompt, lines::read_output_name);
     state.out_name = values::trim_right(values::trim_left(state.out_name));
     runtime.after_statement(lines::trim_output_name);
     console.print_newline();
     runtime.after_statement(lines::empty_row);
 
-    open_conversion_files(state, program.channels(), runtime);
+    open_conversion_files(state, parts.channels, runtime);
 
     // Each piece of the echo row wraps by itself.
     for (const std::string_view piece :
@@ -74,12 +75,13 @@ void main_routine(console::Program& program) {
     console.print_newline();
     runtime.after_statement(lines::echo_row);
 
-    const ConversionReport report = run_conversion(state, program.channels(), runtime);
+    const ConversionReport report = run_conversion(state, parts.channels, runtime);
     lines::Line row_line = lines::first_message_row;
     for (const std::string_view row : report.rows) {
         print_line(row, row_line++);
     }
-    program.end_program();
+    parts.end_program();
+    std::abort();  // not reached: the program end never returns
 }
 
 }  // namespace plyswap::conversion

@@ -62,7 +62,7 @@ void reverse_values(const std::uint8_t* from, std::uint8_t* to, std::size_t coun
 
 }  // namespace
 
-RecordBlocks::RecordBlocks(ConversionState& state, ConversionIo& io, files::Runtime& runtime,
+RecordBlocks::RecordBlocks(ConversionState& state, ConversionIo& io, runtime::Runtime& runtime,
                            std::size_t block_bytes, bool input_is_big_endian)
     : state_(state),
       io_(io),

@@ -13,13 +13,13 @@
 #include "conversion/conversion_io.h"
 #include "conversion/conversion_state.h"
 #include "conversion/record_layout.h"
-#include "files/runtime.h"
+#include "runtime/runtime.h"
 
 namespace plyswap::conversion {
 
 class RecordBlocks {
 public:
-    RecordBlocks(ConversionState& state, ConversionIo& io, files::Runtime& runtime,
+    RecordBlocks(ConversionState& state, ConversionIo& io, runtime::Runtime& runtime,
                  std::size_t block_bytes, bool input_is_big_endian);
 
     // Copies up to `most` whole records of the element from the positions
@@ -63,7 +63,7 @@ private:
 
     ConversionState& state_;
     ConversionIo& io_;
-    files::Runtime& runtime_;
+    runtime::Runtime& runtime_;
     bool input_is_big_endian_;
     std::vector<std::uint8_t> input_;
     std::vector<std::uint8_t> output_;

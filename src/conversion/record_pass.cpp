@@ -44,7 +44,7 @@ PropertyLines property_lines(Numbering numbering, const PropertyLayout& property
 
 class RecordWalk {
 public:
-    RecordWalk(ConversionState& state, ConversionIo& io, files::Runtime& runtime,
+    RecordWalk(ConversionState& state, ConversionIo& io, runtime::Runtime& runtime,
                const RecordLayout& layout, bool input_is_big_endian,
                const ConversionOptions& options)
         : state_(state),
@@ -196,7 +196,7 @@ private:
 
     ConversionState& state_;
     ConversionIo& io_;
-    files::Runtime& runtime_;
+    runtime::Runtime& runtime_;
     const RecordLayout& layout_;
     bool input_is_big_endian_;
     std::optional<RecordBlocks> blocks_;
@@ -205,7 +205,7 @@ private:
 
 }  // namespace
 
-void record_pass(ConversionState& state, ConversionIo& io, files::Runtime& runtime,
+void record_pass(ConversionState& state, ConversionIo& io, runtime::Runtime& runtime,
                  const RecordLayout& layout, bool input_is_big_endian,
                  const ConversionOptions& options) {
     RecordWalk(state, io, runtime, layout, input_is_big_endian, options).run();

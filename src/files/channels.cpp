@@ -4,9 +4,9 @@
 #include <array>
 #include <utility>
 
-#include "files/messages.h"
 #include "files/serial_names.h"
 #include "platform/file_errors.h"
+#include "runtime/messages.h"
 
 namespace plyswap::files {
 
@@ -21,31 +21,31 @@ constexpr std::array<platform::FileAccess, 3> open_attempts{platform::FileAccess
 std::int32_t open_refusal_code(int error_number) {
     switch (platform::classify_open_error(error_number)) {
         case platform::OpenRefusal::missing_folder:
-            return error_code::path_not_found;
+            return runtime::error_code::path_not_found;
         case platform::OpenRefusal::access:
-            return error_code::permission_denied;
+            return runtime::error_code::permission_denied;
         case platform::OpenRefusal::device_unavailable:
-            return error_code::device_unavailable;
+            return runtime::error_code::device_unavailable;
         case platform::OpenRefusal::not_positional:
             // Not a file of bytes at positions: such a name is refused as a
             // transfer on it would fail, rather than waiting on it for ever.
-            return error_code::path_file_access_error;
+            return runtime::error_code::path_file_access_error;
         case platform::OpenRefusal::other:
             break;
     }
-    return error_code::file_not_found;
+    return runtime::error_code::file_not_found;
 }
 
 std::int32_t transfer_refusal_code(platform::TransferRefusal refusal) {
     switch (refusal) {
         case platform::TransferRefusal::positioning:
-            return error_code::bad_file_mode;
+            return runtime::error_code::bad_file_mode;
         case platform::TransferRefusal::access:
-            return error_code::permission_denied;
+            return runtime::error_code::permission_denied;
         case platform::TransferRefusal::other:
             break;
     }
-    return error_code::path_file_access_error;
+    return runtime::error_code::path_file_access_error;
 }
 
 // Backslashes are taken as folder separators, as '/' already is here.
@@ -86,27 +86,27 @@ std::optional<platform::FileIdentity> Channels::identity(std::int32_t channel) c
     return file->handle->identity();
 }
 
-void Channels::open_channel(const values::TextString& name, std::int32_t channel) {
+void Channels::open_channel(std::string_view name, std::int32_t channel) {
     if (runtime_.error_pending()) {
         return;
     }
     if (channel <= 0) {
-        runtime_.raise_error(error_code::bad_file_name_or_number);
+        runtime_.raise_error(runtime::error_code::bad_file_name_or_number);
         return;
     }
     if (is_open(channel)) {
-        runtime_.raise_error(error_code::file_already_open);
+        runtime_.raise_error(runtime::error_code::file_already_open);
         return;
     }
     // The file system sees the name's bytes up to the first NUL.
     const std::string_view platform_name(name.data(), std::min(name.find('\0'), name.size()));
     switch (classify_serial_name(platform_name)) {
         case SerialName::malformed:
-            runtime_.raise_error(error_code::bad_file_name);
+            runtime_.raise_error(runtime::error_code::bad_file_name);
             return;
         case SerialName::well_formed:
             // There is no serial-port layer: every serial device is unavailable.
-            runtime_.raise_error(error_code::device_unavailable);
+            runtime_.raise_error(runtime::error_code::device_unavailable);
             return;
         case SerialName::not_serial:
             break;
@@ -139,10 +139,7 @@ void Channels::open_file_system_name(std::string_view name, std::int32_t channel
     OpenFile& file = records_[index];
     file.may_read = granted != platform::FileAccess::write_only;
     file.may_write = granted != platform::FileAccess::read_only;
-    file.position = 0;
     file.past_end = false;
-    file.channel = channel;
-    file.mode = binary_mode;
     file.handle = std::move(result.handle);
     table_[channel] = index;
     file.open = true;
@@ -152,28 +149,17 @@ std::int32_t Channels::transfer_target(std::int32_t channel, std::int64_t positi
                                        OpenFile*& file, std::int64_t& offset) {
     file = channel > 0 ? find_open(channel) : nullptr;
     if (file == nullptr) {
-        return error_code::bad_file_name_or_number;
-    }
-    if (file->mode != binary_mode) {
-        return error_code::bad_file_mode;
+        return runtime::error_code::bad_file_name_or_number;
     }
     if (!(writing ? file->may_write : file->may_read)) {
-        return error_code::path_file_access_error;
+        return runtime::error_code::path_file_access_error;
     }
     // Tested before subtracting, so the lowest position cannot overflow.
     if (position <= 0) {
-        return error_code::bad_record_number;
+        return runtime::error_code::bad_record_number;
     }
     offset = position - 1;
     return 0;
-}
-
-Channels::BlockTransfer Channels::refused(OpenFile& file, std::int64_t offset, int error_number) {
-    const platform::TransferRefusal refusal = platform::classify_transfer_error(error_number);
-    if (refusal != platform::TransferRefusal::positioning) {
-        file.position = offset;  // the offset was taken; only the transfer failed
-    }
-    return {0, transfer_refusal_code(refusal)};
 }
 
 Channels::BlockTransfer Channels::get_block(std::int32_t channel, std::int64_t position,
@@ -181,21 +167,7 @@ Channels::BlockTransfer Channels::get_block(std::int32_t channel, std::int64_t p
     if (runtime_.error_pending()) {
         return {};
     }
-    OpenFile* file = nullptr;
-    std::int64_t offset = 0;
-    if (const std::int32_t code = transfer_target(channel, position, false, file, offset)) {
-        return {0, code};
-    }
-    const platform::Transfer transfer = file->handle->read_at(offset, buffer);
-    if (transfer.error != 0) {
-        return refused(*file, offset, transfer.error);
-    }
-    file->position = offset + transfer.count;
-    // Reading at or past the end is no error: the rest are zero bytes.
-    const auto count = static_cast<std::size_t>(transfer.count);
-    file->past_end = count < buffer.size();
-    std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(count), buffer.end(), 0);
-    return {transfer.count, 0};
+    return read_block(channel, position, buffer);
 }
 
 Channels::BlockTransfer Channels::put_block(std::int32_t channel, std::int64_t position,
@@ -203,6 +175,29 @@ Channels::BlockTransfer Channels::put_block(std::int32_t channel, std::int64_t p
     if (runtime_.error_pending()) {
         return {};
     }
+    return write_block(channel, position, bytes);
+}
+
+Channels::BlockTransfer Channels::read_block(std::int32_t channel, std::int64_t position,
+                                             std::span<std::uint8_t> buffer) {
+    OpenFile* file = nullptr;
+    std::int64_t offset = 0;
+    if (const std::int32_t code = transfer_target(channel, position, false, file, offset)) {
+        return {0, code};
+    }
+    const platform::Transfer transfer = file->handle->read_at(offset, buffer);
+    if (transfer.error != 0) {
+        return {0, transfer_refusal_code(platform::classify_transfer_error(transfer.error))};
+    }
+    // Reading at or past the end is no error: the rest are zero bytes.
+    const auto count = static_cast<std::size_t>(transfer.count);
+    file->past_end = count < buffer.size();
+    std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(count), buffer.end(), 0);
+    return {transfer.count, 0};
+}
+
+Channels::BlockTransfer Channels::write_block(std::int32_t channel, std::int64_t position,
+                                              std::span<const std::uint8_t> bytes) {
     OpenFile* file = nullptr;
     std::int64_t offset = 0;
     if (const std::int32_t code = transfer_target(channel, position, true, file, offset)) {
@@ -210,31 +205,32 @@ Channels::BlockTransfer Channels::put_block(std::int32_t channel, std::int64_t p
     }
     const platform::Transfer transfer = file->handle->write_at(offset, bytes);
     if (transfer.error != 0) {
-        return refused(*file, offset, transfer.error);
+        return {0, transfer_refusal_code(platform::classify_transfer_error(transfer.error))};
     }
-    file->position = offset + transfer.count;
     if (static_cast<std::size_t>(transfer.count) < bytes.size()) {
-        return {transfer.count, error_code::path_file_access_error};
+        return {transfer.count, runtime::error_code::path_file_access_error};
     }
     return {transfer.count, 0};
 }
 
-void Channels::get_byte(std::int32_t channel, std::int64_t position, values::ByteCell& cell) {
+void Channels::get_byte(std::int32_t channel, std::int64_t position, std::uint8_t& byte) {
     if (runtime_.error_pending()) {
         return;
     }
-    std::uint8_t byte = 0;
-    const BlockTransfer transfer = get_block(channel, position, {&byte, 1});
+    std::uint8_t read = 0;
+    const BlockTransfer transfer = read_block(channel, position, {&read, 1});
     if (transfer.error_code != 0) {
-        runtime_.raise_error(transfer.error_code);  // the cell keeps its byte
+        runtime_.raise_error(transfer.error_code);  // the byte stays as it was
         return;
     }
-    cell.set_byte(byte);
+    byte = read;
 }
 
-void Channels::put_byte(std::int32_t channel, std::int64_t position, const values::ByteCell& cell) {
-    const std::uint8_t byte = cell.byte();
-    const BlockTransfer transfer = put_block(channel, position, {&byte, 1});
+void Channels::put_byte(std::int32_t channel, std::int64_t position, std::uint8_t byte) {
+    if (runtime_.error_pending()) {
+        return;
+    }
+    const BlockTransfer transfer = write_block(channel, position, {&byte, 1});
     if (transfer.error_code != 0) {
         runtime_.raise_error(transfer.error_code);
     }

@@ -1,4 +1,4 @@
-// Numbered binary file channels with positional one-byte transfers. Each
+// Numbered binary file channels with positional transfers of bytes. Each
 // transfer is one request to the file system and nothing is buffered, so a
 // written byte is in the file when put_byte returns. Failures are recorded
 // with raise_error and the operation returns; while an error is pending every
@@ -13,26 +13,28 @@
 #include <string_view>
 #include <vector>
 
-#include "files/runtime.h"
 #include "platform/file.h"
-#include "values/text.h"
+#include "runtime/runtime.h"
 
 namespace plyswap::files {
 
 class Channels {
 public:
-    Channels(platform::FileSystem& file_system, Runtime& runtime)
+    Channels(platform::FileSystem& file_system, runtime::Runtime& runtime)
         : file_system_(file_system), runtime_(runtime) {}
 
     // Opens the named file in binary mode: read-write, else read-only, else
-    // write-only; created when missing, never truncated.
-    void open_channel(const values::TextString& name, std::int32_t channel);
-    // Reads the byte at the 1-based position into the cell; past the end of
-    // the file the cell gets 0x00 and the channel's past-end flag is set.
-    void get_byte(std::int32_t channel, std::int64_t position, values::ByteCell& cell);
-    // Writes the cell at the 1-based position, extending the file if needed.
-    void put_byte(std::int32_t channel, std::int64_t position, const values::ByteCell& cell);
+    // write-only; created when missing, never truncated. The file system sees
+    // the name's bytes up to its first NUL.
+    void open_channel(std::string_view name, std::int32_t channel);
+    // Reads the byte at the 1-based position; past the end of the file the
+    // byte is 0x00 and the channel's past-end flag is set. A failed read
+    // leaves the byte as it was.
+    void get_byte(std::int32_t channel, std::int64_t position, std::uint8_t& byte);
+    // Writes the byte at the 1-based position, extending the file if needed.
+    void put_byte(std::int32_t channel, std::int64_t position, std::uint8_t byte);
     void close_channel(std::int32_t channel);
+    void close_all_channels();
 
     // Block transfers, one request each, for moving many bytes while nothing
     // else needs the program's attention. They raise nothing: a failure comes
@@ -51,7 +53,6 @@ public:
     // failure (75) with the count written.
     BlockTransfer put_block(std::int32_t channel, std::int64_t position,
                             std::span<const std::uint8_t> bytes);
-    void close_all_channels();
 
     bool is_open(std::int32_t channel) const;
     // Set by the last read that delivered fewer bytes than asked.
@@ -64,26 +65,24 @@ private:
         bool open = false;
         bool may_read = false;
         bool may_write = false;
-        std::int64_t position = 0;
         bool past_end = false;
-        std::int32_t channel = 0;
-        std::uint8_t mode = 0;
         std::unique_ptr<platform::FileHandle> handle;
     };
-    static constexpr std::uint8_t binary_mode = 2;
 
     OpenFile* find_open(std::int32_t channel);
     const OpenFile* find_open(std::int32_t channel) const;
-    // A transfer the file system refused: the code it raises, and the record's
-    // position as the refusal leaves it.
-    BlockTransfer refused(OpenFile& file, std::int64_t offset, int error_number);
     // The open record a transfer acts on, or the code of why there is none.
     std::int32_t transfer_target(std::int32_t channel, std::int64_t position, bool writing,
                                  OpenFile*& file, std::int64_t& offset);
+    // The transfers themselves, once the pending error has been looked at.
+    BlockTransfer read_block(std::int32_t channel, std::int64_t position,
+                             std::span<std::uint8_t> buffer);
+    BlockTransfer write_block(std::int32_t channel, std::int64_t position,
+                              std::span<const std::uint8_t> bytes);
     void open_file_system_name(std::string_view name, std::int32_t channel);
 
     platform::FileSystem& file_system_;
-    Runtime& runtime_;
+    runtime::Runtime& runtime_;
     // Channel number -> index of its open-file record; absent means free.
     std::map<std::int32_t, std::size_t> table_;
     std::vector<OpenFile> records_;

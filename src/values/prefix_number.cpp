@@ -76,7 +76,7 @@ bool PrefixReader::take(char byte) {
     return true;
 }
 
-extended PrefixReader::finish(files::ErrorReporter& errors) const {
+extended PrefixReader::finish(runtime::ErrorReporter& errors) const {
     if (overflow_) {
         errors.raise_error(6);
         return 0;
@@ -85,7 +85,7 @@ extended PrefixReader::finish(files::ErrorReporter& errors) const {
     return static_cast<extended>(static_cast<std::int64_t>(bits_));
 }
 
-extended prefix_number(std::string_view after_ampersand, files::ErrorReporter& errors) {
+extended prefix_number(std::string_view after_ampersand, runtime::ErrorReporter& errors) {
     PrefixReader reader;
     for (const char byte : after_ampersand) {
         if (!reader.take(byte)) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "files/error_reporter.h"
+#include "runtime/error_reporter.h"
 #include "values/numbers.h"
 
 namespace plyswap::values {
@@ -17,7 +17,7 @@ public:
     bool take(char byte);
     // The 64 bits taken as a signed two's-complement integer. Records error 6
     // and gives 0 when the digits needed more than 64 bits.
-    extended finish(files::ErrorReporter& errors) const;
+    extended finish(runtime::ErrorReporter& errors) const;
 
 private:
     unsigned bits_per_digit_ = 0;  // 0 until the base letter is read
@@ -29,6 +29,6 @@ private:
 };
 
 // The whole form at once, from the bytes after the '&'.
-extended prefix_number(std::string_view after_ampersand, files::ErrorReporter& errors);
+extended prefix_number(std::string_view after_ampersand, runtime::ErrorReporter& errors);
 
 }  // namespace plyswap::values

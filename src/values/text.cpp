@@ -54,7 +54,7 @@ TruthValue text_not_equal(std::string_view a, std::string_view b) {
     return a != b ? truth_true : truth_false;
 }
 
-std::int32_t char_code(std::string_view text, files::ErrorReporter& errors) {
+std::int32_t char_code(std::string_view text, runtime::ErrorReporter& errors) {
     if (text.empty()) {
         errors.raise_error(5);
         return 0;
@@ -62,7 +62,7 @@ std::int32_t char_code(std::string_view text, files::ErrorReporter& errors) {
     return static_cast<unsigned char>(text.front());
 }
 
-TextString char_from_code(std::int32_t code, files::ErrorReporter& errors) {
+TextString char_from_code(std::int32_t code, runtime::ErrorReporter& errors) {
     if (code < 0 || code > 255) {
         errors.raise_error(5);
         return {};

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/error_reporter.h"
+#include "runtime/error_reporter.h"
 
 namespace plyswap::values {
 
@@ -50,13 +50,13 @@ TruthValue text_equal(std::string_view a, std::string_view b);
 TruthValue text_not_equal(std::string_view a, std::string_view b);
 
 // Code 0 to 255 of the first byte; records 5 and gives 0 for an empty text.
-std::int32_t char_code(std::string_view text, files::ErrorReporter& errors);
+std::int32_t char_code(std::string_view text, runtime::ErrorReporter& errors);
 inline std::int32_t char_code(const ByteCell& cell) {
     return cell.byte();
 }
 
 // The one-byte text of a code 0 to 255; records 5 and gives the empty text
 // for any other code.
-TextString char_from_code(std::int32_t code, files::ErrorReporter& errors);
+TextString char_from_code(std::int32_t code, runtime::ErrorReporter& errors);
 
 }  // namespace plyswap::values

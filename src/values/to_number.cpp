@@ -24,7 +24,7 @@ bool NumberReader::take(char byte) {
     return !stopped_;
 }
 
-extended NumberReader::finish(files::ErrorReporter& errors) const {
+extended NumberReader::finish(runtime::ErrorReporter& errors) const {
     return prefix_ ? prefix_reader_.finish(errors) : decimal_.value();
 }
 
@@ -35,7 +35,7 @@ void NumberReader::reset() {
     stopped_ = false;
 }
 
-extended to_number(std::string_view text, files::ErrorReporter& errors) {
+extended to_number(std::string_view text, runtime::ErrorReporter& errors) {
     NumberReader reader;
     for (const char byte : text) {
         if (!reader.take(byte)) {

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "files/error_reporter.h"
+#include "runtime/error_reporter.h"
 #include "values/decimal_reader.h"
 #include "values/numbers.h"
 #include "values/prefix_number.h"
@@ -14,7 +14,7 @@ namespace plyswap::values {
 
 // Records error 6 and gives 0 when a prefix form has too many digits; every
 // other text gives a number without error.
-extended to_number(std::string_view text, files::ErrorReporter& errors);
+extended to_number(std::string_view text, runtime::ErrorReporter& errors);
 
 // The same reading one byte at a time, for a text too long to hold: memory
 // stays the same however many bytes it is given.
@@ -24,7 +24,7 @@ public:
     // after which further bytes change nothing.
     bool take(char byte);
     // The number the bytes taken make, as to_number gives it.
-    extended finish(files::ErrorReporter& errors) const;
+    extended finish(runtime::ErrorReporter& errors) const;
     // Back to reading a new text, keeping the room it has.
     void reset();
 

@@ -36,7 +36,7 @@ char letter_of(int text) {
 
 TEST(ConsoleSnapshotTest, CopiesTakenWhilePrintingSeeWholeTextsOnly) {
     testing::TestRuntime rig;
-    Console console(rig.runtime);
+    Console console(rig.runtime, rig.clock);
     std::atomic<bool> done{false};
     // Copies that differ from the copy before: the display saw printing go on.
     std::atomic<int> changes_seen{0};

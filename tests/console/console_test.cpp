@@ -17,7 +17,7 @@ using testing::row_of;
 class ConsoleTest : public ::testing::Test {
 protected:
     testing::TestRuntime rig_;
-    Console console_{rig_.runtime};
+    Console console_{rig_.runtime, rig_.clock};
 };
 
 TEST_F(ConsoleTest, BellPausesAQuarterSecondWithoutHoldingThePage) {

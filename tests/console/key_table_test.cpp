@@ -7,6 +7,11 @@
 #include <string_view>
 
 namespace plyswap::console {
+
+using platform::KeyEvent;
+using platform::LockStates;
+using platform::Modifiers;
+using platform::SpecialKey;
 namespace {
 
 constexpr std::uint16_t ext(std::uint8_t scan) {

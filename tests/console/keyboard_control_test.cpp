@@ -4,6 +4,11 @@
 #include "keyboard_rig.h"
 
 namespace plyswap::console {
+
+using platform::KeyEvent;
+using platform::LockStates;
+using platform::Modifiers;
+using platform::SpecialKey;
 namespace {
 
 using testing::Entry;

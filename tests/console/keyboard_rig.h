@@ -13,16 +13,16 @@ namespace plyswap::testing {
 using Entry = std::pair<int, int>;
 
 struct KeyboardRig {
-    static constexpr console::Modifiers none{};
-    static constexpr console::Modifiers shift{true, false, false};
-    static constexpr console::Modifiers ctrl{false, true, false};
-    static constexpr console::Modifiers alt{false, false, true};
+    static constexpr platform::Modifiers none{};
+    static constexpr platform::Modifiers shift{true, false, false};
+    static constexpr platform::Modifiers ctrl{false, true, false};
+    static constexpr platform::Modifiers alt{false, false, true};
 
-    void type(std::uint8_t code, console::Modifiers held = none) {
-        keyboard.handle(console::KeyEvent::character(code).with(held));
+    void type(std::uint8_t code, platform::Modifiers held = none) {
+        keyboard.handle(platform::KeyEvent::character(code).with(held));
     }
-    void press(console::SpecialKey key, console::Modifiers held = none) {
-        keyboard.handle(console::KeyEvent::special(key).with(held));
+    void press(platform::SpecialKey key, platform::Modifiers held = none) {
+        keyboard.handle(platform::KeyEvent::special(key).with(held));
     }
     // Takes every waiting entry out of the buffer.
     std::vector<Entry> drain() {
@@ -33,7 +33,7 @@ struct KeyboardRig {
         return entries;
     }
 
-    files::RunControl flags;
+    runtime::RunControl flags;
     console::KeyboardBuffer buffer;
     int presentations = 0;
     console::Keyboard keyboard{flags, buffer, [this] { ++presentations; }};

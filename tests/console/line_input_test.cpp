@@ -81,9 +81,9 @@ struct LineRun {
 
 LineRun type_line(const LineCase& c) {
     testing::TestRuntime test;
-    Console console(test.runtime);
+    Console console(test.runtime, test.clock);
     KeyboardBuffer keys;
-    LineInput line_input(console, keys, test.runtime);
+    LineInput line_input(console, keys, test.runtime, test.clock);
     console.show(start_page(c.start));
     console.print_text("? ");
 

@@ -7,8 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "console/program.h"
-#include "conversion/main_routine.h"
+#include "app/assembly.h"
 #include "platform/system_clock.h"
 #include "support/fake_platform.h"
 #include "support/memory_file_system.h"
@@ -22,7 +21,7 @@ using namespace std::chrono_literals;
 // Real sleeps, counting those taken while the program is suspended.
 class ObservingClock final : public platform::Clock {
 public:
-    void watch(const files::RunControl* flags) { flags_ = flags; }
+    void watch(const runtime::RunControl* flags) { flags_ = flags; }
     void sleep_ms(unsigned milliseconds) override {
         if (flags_ != nullptr && flags_->suspended.load()) {
             held_sleeps.fetch_add(1);
@@ -33,7 +32,7 @@ public:
 
 private:
     platform::SystemClock real_;
-    const files::RunControl* flags_ = nullptr;
+    const runtime::RunControl* flags_ = nullptr;
 };
 
 // Records the exit status, and whether the program thread had halted by
@@ -53,7 +52,7 @@ public:
             std::this_thread::sleep_for(1h);
         }
     }
-    const files::RunControl* flags = nullptr;
+    const runtime::RunControl* flags = nullptr;
     std::atomic<int> exit_status{-1};
     std::atomic<bool> halted_at_exit{false};
     std::atomic<int> parked{0};
@@ -71,8 +70,8 @@ bool wait_for(Condition condition) {
     return true;
 }
 
-bool page_shows(const console::Program& program, const std::string& text) {
-    const console::ConsoleState page = program.console().snapshot();
+bool page_shows(const app::Assembly& program, const std::string& text) {
+    const console::ConsoleState page = program.console.snapshot();
     for (int row = 1; row <= console::page_rows; ++row) {
         if (page.row_text(row).find(text) != std::string::npos) {
             return true;
@@ -90,8 +89,8 @@ TEST(Program, PauseHoldsTheConversionAtItsNextStatement) {
     ObservingClock clock;
     ParkingProcess process;
     platform::NullWindow window;
-    console::Program program({files, box, clock, process, window});
-    clock.watch(&program.runtime().flags());
+    app::Assembly program({files, box, clock, process, window});
+    clock.watch(&program.runtime.flags());
 
     // The Pause key comes while the first block is being written.
     std::atomic<int> writes{0};
@@ -102,19 +101,19 @@ TEST(Program, PauseHoldsTheConversionAtItsNextStatement) {
             writes.fetch_add(1);
             if (op.size > 1 && !paused.exchange(true)) {
                 writes_at_press.store(writes.load());
-                program.key_event(console::KeyEvent::special(console::SpecialKey::pause));
+                program.keyboard.handle(platform::KeyEvent::special(platform::SpecialKey::pause));
             }
         }
         return std::nullopt;
     });
     const auto type = [&](const std::string& text) {
         for (const char byte : text) {
-            ASSERT_TRUE(wait_for([&] { return program.keyboard_buffer().empty(); }));
-            program.key_event(console::KeyEvent::character(static_cast<std::uint8_t>(byte)));
+            ASSERT_TRUE(wait_for([&] { return program.keys.empty(); }));
+            program.keyboard.handle(platform::KeyEvent::character(static_cast<std::uint8_t>(byte)));
         }
     };
 
-    program.start([](console::Program& running) { conversion::main_routine(running); });
+    program.start();
     type("in.ply\rout.ply\r");
 
     // Held before another write: only the block under way when the key came
@@ -126,9 +125,9 @@ TEST(Program, PauseHoldsTheConversionAtItsNextStatement) {
     EXPECT_FALSE(page_shows(program, "Press any key"));
 
     // The next key ends the pause and is taken by it.
-    program.key_event(console::KeyEvent::character('x'));
+    program.keyboard.handle(platform::KeyEvent::character('x'));
     ASSERT_TRUE(wait_for([&] { return page_shows(program, "Press any key to continue"); }));
-    EXPECT_FALSE(program.runtime().flags().suspended.load());
+    EXPECT_FALSE(program.runtime.flags().suspended.load());
     EXPECT_EQ(files.file("out.ply"), encode_ply(mesh, ByteOrder::little));
 
     type(" ");
@@ -144,9 +143,9 @@ TEST(Program, CloseBoxEndsALongConversionAtOnce) {
     ObservingClock clock;
     ParkingProcess process;
     platform::NullWindow window;
-    console::Program program({files, box, clock, process, window});
+    app::Assembly program({files, box, clock, process, window});
 
-    process.flags = &program.runtime().flags();
+    process.flags = &program.runtime.flags();
 
     // The close box is clicked while the first block is written; that write
     // lasts until the shutdown has begun, so the close surely meets a
@@ -161,15 +160,15 @@ TEST(Program, CloseBoxEndsALongConversionAtOnce) {
             writes_after_close.fetch_add(1);
         } else if (op.size > 1) {
             closed.store(true);
-            program.request_close();
-            EXPECT_TRUE(wait_for([&] { return program.runtime().flags().stop_request.load(); }));
+            program.program.request_close();
+            EXPECT_TRUE(wait_for([&] { return program.runtime.flags().stop_request.load(); }));
         }
         return std::nullopt;
     });
-    program.start([](console::Program& running) { conversion::main_routine(running); });
+    program.start();
     for (const char byte : std::string("in.ply\rout.ply\r")) {
-        ASSERT_TRUE(wait_for([&] { return program.keyboard_buffer().empty(); }));
-        program.key_event(console::KeyEvent::character(static_cast<std::uint8_t>(byte)));
+        ASSERT_TRUE(wait_for([&] { return program.keys.empty(); }));
+        program.keyboard.handle(platform::KeyEvent::character(static_cast<std::uint8_t>(byte)));
     }
 
     // In this order: the close, the stop request, the program thread halted

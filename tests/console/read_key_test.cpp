@@ -10,7 +10,7 @@ namespace {
 
 class ReadKeyTest : public ::testing::Test {
 protected:
-    values::TextString read() { return read_key(buffer_, rig_.runtime); }
+    values::TextString read() { return read_key(buffer_, rig_.runtime, rig_.clock); }
 
     testing::TestRuntime rig_;
     KeyboardBuffer buffer_;

@@ -63,17 +63,17 @@ TEST_P(TransferFaultTest, FailedTransferRaisesItsCodeAndChangesNothing) {
     channels_.open_channel("data", 12);
     ASSERT_EQ(pending(), 0u);
     fail(GetParam().kind, GetParam().fault);
-    values::ByteCell cell(untouched);
+    std::uint8_t cell = untouched;
 
     if (GetParam().kind == FileOperation::Kind::read) {
         channels_.get_byte(12, 2, cell);
     } else {
-        channels_.put_byte(12, 2, values::ByteCell('x'));
+        channels_.put_byte(12, 2, std::uint8_t{'x'});
     }
 
     EXPECT_EQ(pending(), GetParam().expected);
     EXPECT_EQ(count(GetParam().kind), 1u);
-    EXPECT_EQ(cell.byte(), untouched);
+    EXPECT_EQ(cell, untouched);
     EXPECT_EQ(files_.file("data"), bytes_of("ABC"));
     EXPECT_TRUE(channels_.is_open(12));
 }
@@ -99,12 +99,12 @@ TEST_F(ChannelFaultTest, ShortReadIsTheEndOfTheFileNotAnError) {
     files_.set_file("data", bytes_of("ABC"));
     channels_.open_channel("data", 12);
     fail(FileOperation::Kind::read, {0, 0});
-    values::ByteCell cell(untouched);
+    std::uint8_t cell = untouched;
 
     channels_.get_byte(12, 2, cell);
 
     EXPECT_EQ(pending(), 0u);
-    EXPECT_EQ(cell.byte(), 0);
+    EXPECT_EQ(cell, 0);
     EXPECT_TRUE(channels_.past_end(12));
 }
 
@@ -184,11 +184,11 @@ TEST_F(ChannelFaultTest, FallbackOpenDecidesTheDirectionsAllowed) {
         channels.open_channel("data", 12);
         ASSERT_EQ(rig.runtime.flags().pending_error.load(), 0u);
         const std::size_t before = files.operations().size();
-        values::ByteCell cell(untouched);
+        std::uint8_t cell = untouched;
         channels.get_byte(12, 1, cell);
         EXPECT_EQ(rig.runtime.flags().pending_error.exchange(0), row.may_read ? 0u : 75u);
-        EXPECT_EQ(cell.byte(), row.may_read ? 'A' : untouched);
-        channels.put_byte(12, 1, values::ByteCell('w'));
+        EXPECT_EQ(cell, row.may_read ? 'A' : untouched);
+        channels.put_byte(12, 1, std::uint8_t{'w'});
         EXPECT_EQ(rig.runtime.flags().pending_error.exchange(0), row.may_write ? 0u : 75u);
         EXPECT_EQ(files.file("data"), bytes_of(row.may_write ? "w" : "A"));
         // A direction the channel lacks never reaches the file system.
@@ -201,10 +201,10 @@ TEST_F(ChannelFaultTest, EachTransferIsOneFileRequestOfOneByteAtPositionMinusOne
     files_.set_file("data", bytes_of("ABCDE"));
     channels_.open_channel("data", 12);
     const std::size_t before = files_.operations().size();
-    values::ByteCell cell;
+    std::uint8_t cell = 0;
 
     channels_.get_byte(12, 5, cell);
-    channels_.put_byte(12, 3, values::ByteCell('c'));
+    channels_.put_byte(12, 3, std::uint8_t{'c'});
 
     ASSERT_EQ(files_.operations().size(), before + 2);
     const FileOperation& read = files_.operations()[before];
@@ -215,7 +215,7 @@ TEST_F(ChannelFaultTest, EachTransferIsOneFileRequestOfOneByteAtPositionMinusOne
     EXPECT_EQ(write.kind, FileOperation::Kind::write);
     EXPECT_EQ(write.offset, 2);
     EXPECT_EQ(write.size, 1u);
-    EXPECT_EQ(cell.byte(), 'E');
+    EXPECT_EQ(cell, 'E');
     EXPECT_EQ(files_.file("data"), bytes_of("ABcDE"));
 }
 
@@ -225,12 +225,12 @@ TEST_F(ChannelFaultTest, PositionsOfZeroAndBelowAreBadRecordNumbers) {
     const std::size_t before = files_.operations().size();
     for (const std::int64_t position : {std::int64_t{0}, std::int64_t{-5}, INT64_MIN}) {
         SCOPED_TRACE(position);
-        values::ByteCell cell(untouched);
+        std::uint8_t cell = untouched;
         channels_.get_byte(12, position, cell);
         EXPECT_EQ(pending(), 63u);
-        EXPECT_EQ(cell.byte(), untouched);
+        EXPECT_EQ(cell, untouched);
         clear_error();
-        channels_.put_byte(12, position, values::ByteCell('x'));
+        channels_.put_byte(12, position, std::uint8_t{'x'});
         EXPECT_EQ(pending(), 63u);
         clear_error();
     }
@@ -245,10 +245,10 @@ TEST_F(ChannelFaultTest, ChannelsThatAreNotOpenAreBadFileNumbers) {
     clear_error();
     for (const std::int32_t channel : {12, 0, -3, 99}) {
         SCOPED_TRACE(channel);
-        values::ByteCell cell(untouched);
+        std::uint8_t cell = untouched;
         channels_.get_byte(channel, 1, cell);
         EXPECT_EQ(pending(), 52u);
-        EXPECT_EQ(cell.byte(), untouched);
+        EXPECT_EQ(cell, untouched);
         clear_error();
         channels_.put_byte(channel, 1, cell);
         EXPECT_EQ(pending(), 52u);
@@ -306,17 +306,17 @@ TEST_F(ChannelFaultTest, NothingHappensWhileAnErrorIsPending) {
     channels_.open_channel("data", 12);
     const std::size_t before = files_.operations().size();
     rig_.runtime.raise_error(53);
-    values::ByteCell cell(untouched);
+    std::uint8_t cell = untouched;
 
     channels_.open_channel("other", 13);
     channels_.get_byte(12, 1, cell);
-    channels_.put_byte(12, 1, values::ByteCell('x'));
+    channels_.put_byte(12, 1, std::uint8_t{'x'});
     channels_.close_channel(12);
     channels_.close_all_channels();
 
     EXPECT_EQ(files_.operations().size(), before);
     EXPECT_EQ(pending(), 53u);
-    EXPECT_EQ(cell.byte(), untouched);
+    EXPECT_EQ(cell, untouched);
     EXPECT_TRUE(channels_.is_open(12));
     EXPECT_FALSE(channels_.is_open(13));
     EXPECT_EQ(files_.file("data"), bytes_of("ABC"));

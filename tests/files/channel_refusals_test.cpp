@@ -66,7 +66,7 @@ std::string socket_name(const char* name) {
     return name;
 }
 
-std::uint32_t take_error(Runtime& runtime) {
+std::uint32_t take_error(runtime::Runtime& runtime) {
     const std::uint32_t code = runtime.flags().pending_error.exchange(0);
     runtime.flags().event_flag.store(0);
     return code;
@@ -80,15 +80,15 @@ std::string run_channel_steps(const std::string& name) {
 
     channels.open_channel(name, channel);
     const std::uint32_t open = take_error(rig.runtime);
-    values::ByteCell cell(untouched);
+    std::uint8_t cell = untouched;
     channels.get_byte(channel, 1, cell);
     const std::uint32_t get = take_error(rig.runtime);
-    channels.put_byte(channel, 1, values::ByteCell('W'));
+    channels.put_byte(channel, 1, std::uint8_t{'W'});
     const std::uint32_t put = take_error(rig.runtime);
 
     char report[96];
-    std::snprintf(report, sizeof report, "open=%u get=%u/%02x put=%u exists=%d", open, get,
-                  cell.byte(), put, ::access(name.c_str(), F_OK) == 0 ? 1 : 0);
+    std::snprintf(report, sizeof report, "open=%u get=%u/%02x put=%u exists=%d", open, get, cell,
+                  put, ::access(name.c_str(), F_OK) == 0 ? 1 : 0);
     return report;
 }
 
@@ -159,9 +159,9 @@ TEST(ChannelAlreadyOpenTest, SecondOpenOnAnOpenChannelIsRefusedAndTheFirstStays)
     EXPECT_EQ(::access((folder / "second").c_str(), F_OK), -1);
     take_error(rig.runtime);
     EXPECT_EQ(channels.identity(channel), first);
-    values::ByteCell cell;
+    std::uint8_t cell = 0;
     channels.get_byte(channel, 1, cell);
-    EXPECT_EQ(cell.byte(), 'F');
+    EXPECT_EQ(cell, 'F');
 }
 
 }  // namespace

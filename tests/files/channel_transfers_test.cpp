@@ -18,9 +18,9 @@ protected:
     std::uint32_t pending() const { return rig_.runtime.flags().pending_error.load(); }
 
     std::uint8_t get(std::int32_t channel, std::int64_t position) {
-        values::ByteCell cell(0x2A);
+        std::uint8_t cell = 0x2A;
         channels_.get_byte(channel, position, cell);
-        return cell.byte();
+        return cell;
     }
 
     testing::TempFolder folder_;
@@ -60,9 +60,9 @@ TEST_F(ChannelTransferTest, WritesOverwriteInsideGrowAtTheEndAndNeverTruncate) {
     write_file(folder_ / "out", "ABCDEF");
     channels_.open_channel(folder_ / "out", 13);
 
-    channels_.put_byte(13, 2, values::ByteCell('x'));
+    channels_.put_byte(13, 2, std::uint8_t{'x'});
     EXPECT_EQ(read_file(folder_ / "out"), "AxCDEF");
-    channels_.put_byte(13, 7, values::ByteCell('y'));
+    channels_.put_byte(13, 7, std::uint8_t{'y'});
     EXPECT_EQ(read_file(folder_ / "out"), "AxCDEFy");
     EXPECT_EQ(pending(), 0u);
 }
@@ -75,9 +75,9 @@ TEST_F(ChannelTransferTest, SameFileOnTwoChannelsSeesEachOthersBytesAtOnce) {
     EXPECT_EQ(channels_.identity(12), channels_.identity(13));
 
     EXPECT_EQ(get(12, 4), 0);
-    channels_.put_byte(13, 4, values::ByteCell('Z'));
+    channels_.put_byte(13, 4, std::uint8_t{'Z'});
     EXPECT_EQ(get(12, 4), 'Z');
-    channels_.put_byte(13, 1, values::ByteCell('a'));
+    channels_.put_byte(13, 1, std::uint8_t{'a'});
     EXPECT_EQ(get(12, 1), 'a');
 }
 

@@ -5,8 +5,8 @@
 
 #include <csignal>
 
-#include "files/runtime.h"
 #include "platform/system_process.h"
+#include "runtime/runtime.h"
 #include "support/fake_platform.h"
 
 namespace plyswap::platform {
@@ -20,7 +20,7 @@ TEST(ArithmeticFaultDeathTest, FaultShowsTheDivisionByZeroBoxAndEndsWithStatusZe
             box.set_echo_to_stderr(true);
             testing::FakeClock clock;
             SystemProcess process;
-            files::Runtime runtime(box, clock, process);
+            runtime::Runtime runtime(box, clock, process);
             ArithmeticFaultHandler handler([&runtime] { runtime.raise_error(11); });
             std::raise(SIGFPE);
         },

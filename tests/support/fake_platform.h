@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "files/runtime.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/process_control.h"
+#include "runtime/runtime.h"
 
 namespace plyswap::testing {
 
@@ -72,7 +72,7 @@ struct TestRuntime {
     ScriptedMessageBox box;
     FakeClock clock;
     FakeProcess process;
-    files::Runtime runtime{box, clock, process};
+    runtime::Runtime runtime{box, clock, process};
 };
 
 }  // namespace plyswap::testing

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "files/error_reporter.h"
+#include "runtime/error_reporter.h"
 
 namespace plyswap::testing {
 
-class RecordingErrors final : public files::ErrorReporter {
+class RecordingErrors final : public runtime::ErrorReporter {
 public:
     void raise_error(std::int32_t code) override { codes.push_back(code); }
 

@@ -41,14 +41,10 @@ TEST_F(MessageBoxOnScreen, ButtonsGiveTheirAnswers) {
             return box.show(c.caption, "Line:95\nPath not found\nContinue?", c.buttons);
         });
         // An unanswered box would hold the test at its end: allow it time to show.
-        const auto window = wait_for_dialog(display(), c.caption, 30s);
+        const auto window = wait_for_dialog(display(), c.caption);
         ASSERT_TRUE(window);
-        if (c.click < 0) {
-            press_return_in(*window);
-        } else {
-            click_dialog_button(*window, static_cast<std::size_t>(c.click), 2);
-        }
-        ASSERT_EQ(answer.wait_for(10s), std::future_status::ready);
+        ASSERT_TRUE(answer_dialog(*window, c.click < 0 ? return_key : c.click));
+        ASSERT_EQ(answer.wait_for(60s), std::future_status::ready);
         EXPECT_EQ(answer.get(), c.want);
     }
 }

@@ -42,7 +42,7 @@ TEST_F(ErrorDialog, ReturnGoesOnToTheNextErrorAndNoEndsTheProgram) {
 
     const auto first = wait_for_dialog(display(), "Unhandled Error #76");
     ASSERT_TRUE(first) << program.output();
-    press_return_in(*first);
+    ASSERT_TRUE(answer_dialog(*first, return_key));
     const auto second = wait_for_dialog(display(), "Unhandled Error #52");
     ASSERT_TRUE(second) << program.output();
     EXPECT_TRUE(windows_titled(display(), "Unhandled Error #76").empty());
@@ -52,7 +52,7 @@ TEST_F(ErrorDialog, ReturnGoesOnToTheNextErrorAndNoEndsTheProgram) {
     EXPECT_TRUE(seen.found) << seen << "expected rows:\n"
                             << ::testing::PrintToString(expected.rows);
 
-    click_dialog_button(*second, 1);
+    ASSERT_TRUE(answer_dialog(*second, 1));
     EXPECT_EQ(program.wait_exit(60s), exited_with(0)) << program.output();
 }
 
@@ -73,7 +73,7 @@ TEST_F(ErrorDialog, NoEndsTheProgramWithoutTheFinalWait) {
     EXPECT_FALSE(under.screen.contains("Press any key")) << under;
     // No key is pressed after the answer: a program that went on to "Press
     // any key to continue" would wait there for one instead of ending.
-    click_dialog_button(*box, 1);
+    ASSERT_TRUE(answer_dialog(*box, 1));
     EXPECT_EQ(program.wait_exit(60s), exited_with(0)) << program.output();
     EXPECT_TRUE(wait_for_no_dialog(display(), "Unhandled Error"));
 }

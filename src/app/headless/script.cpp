@@ -7,9 +7,9 @@ namespace plyswap::headless {
 
 namespace {
 
-using console::KeyEvent;
-using console::Modifiers;
-using console::SpecialKey;
+using platform::KeyEvent;
+using platform::Modifiers;
+using platform::SpecialKey;
 
 constexpr std::uint8_t code_enter = 13;
 constexpr std::uint8_t code_line_feed = 10;

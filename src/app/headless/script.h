@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_event.h"
+#include "platform/key_event.h"
 
 namespace plyswap::headless {
 
@@ -38,9 +38,9 @@ struct ScriptEvent {
         expect_final_wait,
     };
     Kind kind = Kind::keys;
-    std::vector<console::KeyEvent> keys;  // for keys: delivered one at a time
-    bool answer_yes = false;              // for answer
-    std::string text;                     // for wait
+    std::vector<platform::KeyEvent> keys;  // for keys: delivered one at a time
+    bool answer_yes = false;               // for answer
+    std::string text;                      // for wait
 };
 
 // Parses one script line; nullopt with `error` set when it is not one.

@@ -1,6 +1,7 @@
 #include "window/support/dialogs.h"
 
 #include <algorithm>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -80,10 +81,6 @@ bool wait_for_no_dialog(const std::string& display, const std::string& title, mi
                       milliseconds(100));
 }
 
-void press_return_in(const XWindow& box) {
-    press_keys(box, {"Return"});
-}
-
 std::vector<Point> dialog_buttons(const XWindow& box) {
     const Picture picture = screenshot(box);
     const Rgb background = picture.at(0, 0);
@@ -155,15 +152,33 @@ std::vector<Point> dialog_buttons_within(const XWindow& box, std::size_t count,
     return buttons;
 }
 
-void click_dialog_button(const XWindow& box, std::size_t index, std::size_t count) {
-    const std::vector<Point> buttons = dialog_buttons_within(box, count);
-    if (index >= buttons.size()) {
-        throw std::invalid_argument("no button " + std::to_string(index));
+bool answer_dialog(const XWindow& box, int button, std::size_t count, milliseconds within) {
+    std::optional<Point> at;
+    if (button >= 0) {
+        const std::vector<Point> buttons = dialog_buttons_within(box, count, within);
+        if (static_cast<std::size_t>(button) >= buttons.size()) {
+            throw std::invalid_argument("no button " + std::to_string(button));
+        }
+        at = buttons[static_cast<std::size_t>(button)];
     }
-    const Point at = buttons[index];
-    checked_output({"xdotool", "mousemove", "--window", box.hex_id(), std::to_string(at.x),
-                    std::to_string(at.y), "click", "1"},
-                   box.display);
+    return poll_until(
+        [&] {
+            if (!viewable(box)) {
+                return true;
+            }
+            // Not checked: the box may go between the look and the answer.
+            if (at) {
+                run_command({"xdotool", "mousemove", "--window", box.hex_id(),
+                             std::to_string(at->x), std::to_string(at->y), "click", "1"},
+                            box.display);
+            } else {
+                run_command({"xdotool", "windowfocus", "--sync", box.hex_id(), "key", "Return"},
+                            box.display);
+            }
+            return poll_until([&] { return !viewable(box); }, milliseconds(2000),
+                              milliseconds(100));
+        },
+        within, milliseconds(0));
 }
 
 }  // namespace plyswap::window_test

@@ -36,9 +36,6 @@ std::optional<XWindow> wait_for_dialog(const std::string& display, const std::st
 bool wait_for_no_dialog(const std::string& display, const std::string& title,
                         milliseconds within = milliseconds(60000));
 
-// Focuses the box and presses Return: its default button (Yes).
-void press_return_in(const XWindow& box);
-
 // The centres of the box's buttons, left to right, found in a screenshot of
 // the box: the areas, at least 24 pixels wide, of the lowest band of rows
 // whose colour differs from the box's top left pixel. Throws
@@ -50,7 +47,13 @@ std::vector<Point> dialog_buttons(const XWindow& box);
 std::vector<Point> dialog_buttons_within(const XWindow& box, std::size_t count,
                                          milliseconds within = milliseconds(60000));
 
-// Clicks button `index` (0 = leftmost) of a box with `count` buttons.
-void click_dialog_button(const XWindow& box, std::size_t index, std::size_t count = 2);
+// Answers the box with Return (its default button, Yes) when `button` is
+// negative, else with a click on button `button` (0 = leftmost) of `count`.
+// A box may be shown a while before it takes input: the answer is given
+// again every two seconds while the box is still shown. Whether the box went
+// within `within`.
+inline constexpr int return_key = -1;
+bool answer_dialog(const XWindow& box, int button, std::size_t count = 2,
+                   milliseconds within = milliseconds(60000));
 
 }  // namespace plyswap::window_test

@@ -51,8 +51,10 @@ XvfbServer::XvfbServer(milliseconds ready_within) {
             continue;
         }
         const std::string display = ":" + std::to_string(number);
+        // Without -noreset the server starts anew whenever its last client
+        // goes, and a client connecting meanwhile is refused.
         const pid_t pid =
-            spawn({"Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+            spawn({"Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
                   environment_with_display(""), "", -1, -1, -1);
         bool died = false;
         const bool ready = poll_until(

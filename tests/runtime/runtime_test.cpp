@@ -1,4 +1,4 @@
-#include "files/runtime.h"
+#include "runtime/runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "support/fake_platform.h"
 
-namespace plyswap::files {
+namespace plyswap::runtime {
 namespace {
 
 using platform::BoxAnswer;
@@ -201,4 +201,4 @@ TEST_F(RuntimeTest, AfterStatementDoesNothingWhileTheEventFlagIsClear) {
 }
 
 }  // namespace
-}  // namespace plyswap::files
+}  // namespace plyswap::runtime

@@ -8,13 +8,13 @@
 #include <atomic>
 #include <cstdint>
 
-#include "files/error_reporter.h"
-#include "files/run_control.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/process_control.h"
+#include "runtime/error_reporter.h"
+#include "runtime/run_control.h"
 
-namespace plyswap::files {
+namespace plyswap::runtime {
 
 class Runtime final : public ErrorReporter {
 public:
@@ -23,7 +23,6 @@ public:
 
     RunControl& flags() { return flags_; }
     const RunControl& flags() const { return flags_; }
-    platform::Clock& clock() { return clock_; }
 
     // Critical codes (11, 257, 502 to 518) show their box at once and end the
     // process with status 0. Otherwise the first pending error stays; a code
@@ -60,4 +59,4 @@ private:
     platform::ProcessControl& process_;
 };
 
-}  // namespace plyswap::files
+}  // namespace plyswap::runtime

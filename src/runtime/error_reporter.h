@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace plyswap::files {
+namespace plyswap::runtime {
 
 class ErrorReporter {
 public:
@@ -16,4 +16,4 @@ protected:
     ~ErrorReporter() = default;
 };
 
-}  // namespace plyswap::files
+}  // namespace plyswap::runtime

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace plyswap::files {
+namespace plyswap::runtime {
 
 // The error codes this system raises.
 namespace error_code {
@@ -42,4 +42,4 @@ std::optional<CriticalBox> critical_box(std::int32_t code);
 std::string error_dialog_caption(std::int32_t code);
 std::string error_dialog_text(std::int32_t code, std::uint32_t line);
 
-}  // namespace plyswap::files
+}  // namespace plyswap::runtime

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace plyswap::files {
+namespace plyswap::runtime {
 
 struct RunControl {
     // The error code the next statement check will report, or 0.
@@ -25,4 +25,4 @@ struct RunControl {
     std::atomic<bool> halted{false};
 };
 
-}  // namespace plyswap::files
+}  // namespace plyswap::runtime

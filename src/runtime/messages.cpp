@@ -1,9 +1,9 @@
-#include "files/messages.h"
+#include "runtime/messages.h"
 
 #include <array>
 #include <utility>
 
-namespace plyswap::files {
+namespace plyswap::runtime {
 
 namespace {
 
@@ -70,4 +70,4 @@ std::string error_dialog_text(std::int32_t code, std::uint32_t line) {
     return text;
 }
 
-}  // namespace plyswap::files
+}  // namespace plyswap::runtime

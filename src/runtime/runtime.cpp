@@ -1,10 +1,10 @@
-#include "files/runtime.h"
+#include "runtime/runtime.h"
 
 #include <cstdlib>
 
-#include "files/messages.h"
+#include "runtime/messages.h"
 
-namespace plyswap::files {
+namespace plyswap::runtime {
 
 namespace {
 constexpr unsigned suspended_poll_ms = 10;
@@ -69,4 +69,4 @@ void Runtime::halt_program_thread() {
     std::abort();
 }
 
-}  // namespace plyswap::files
+}  // namespace plyswap::runtime

@@ -1,8 +1,8 @@
-#include "files/messages.h"
+#include "runtime/messages.h"
 
 #include <gtest/gtest.h>
 
-namespace plyswap::files {
+namespace plyswap::runtime {
 namespace {
 
 TEST(MessagesTest, EveryRaisedCodeHasItsMessage) {
@@ -31,4 +31,4 @@ TEST(MessagesTest, CodesWithoutARowAreUnprintable) {
 }
 
 }  // namespace
-}  // namespace plyswap::files
+}  // namespace plyswap::runtime
