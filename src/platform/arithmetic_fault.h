@@ -1,19 +1,27 @@
-// Turns the arithmetic-fault signal (SIGFPE) into a call on the faulting
-// thread, so a division by zero is reported like any other runtime error.
+// Turns the arithmetic-fault signal (SIGFPE) into a call on a thread of its
+// own, so a division by zero is reported like any other runtime error. The
+// signal handler itself only hands the fault over and waits: the call, which
+// may show a message box and end the process, runs on a normal thread.
 #pragma once
 
 #include <functional>
+#include <thread>
 
 namespace plyswap::platform {
 
 // Installs the handler for as long as it lives and restores the previous one
-// afterwards. Only one may exist at a time.
+// afterwards. Only one may exist at a time. The faulting thread waits in the
+// handler until `on_fault` has returned; a fault of the instruction itself
+// would come again, so after that the default action ends the process.
 class ArithmeticFaultHandler {
 public:
     explicit ArithmeticFaultHandler(std::function<void()> on_fault);
     ~ArithmeticFaultHandler();
     ArithmeticFaultHandler(const ArithmeticFaultHandler&) = delete;
     ArithmeticFaultHandler& operator=(const ArithmeticFaultHandler&) = delete;
+
+private:
+    std::thread watcher_;
 };
 
 }  // namespace plyswap::platform
