@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything into build/ and runs every test: unit tests, whole runs
-# of the headless program, the real window under Xvfb. Then builds the unit
+# of the headless program and of plyswap-convert, the real window under
+# Xvfb; then builds the Debian package and tries it unpacked. Then builds the unit
 # tests and whole runs again with AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-sanitize/ and runs them there too;
 # then runs each fuzz target for a short while (fuzz/run.sh, about a minute
@@ -13,6 +14,7 @@ jobs=$(nproc)
 scripts/configure-build.sh
 cmake --build build -j "$jobs"
 scripts/run-tests.sh build unit whole window
+scripts/check-package.sh build
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLYSWAP_SANITIZE=ON \
     -DPLYSWAP_TESTS=ON -DPLYSWAP_BENCH=OFF -DPLYSWAP_WINDOW=OFF -DPLYSWAP_FUZZ=OFF >/dev/null

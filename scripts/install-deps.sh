@@ -7,11 +7,16 @@ set -euo pipefail
 # X server's standard fonts) and Mesa to draw; its tests
 # run it under Xvfb, type with xdotool, take screenshots with ImageMagick,
 # look windows up with x11-utils and read the fonts the glyph table was made
-# from.
+# from. plyswap-convert parses its options with CLI11; the package's manual
+# pages come from help2man and are rendered by man (man-db, groff); its
+# desktop entry is checked with desktop-file-utils; dpkg-dev gives
+# dpkg-shlibdeps, which works out the package's dependencies, and script
+# (bsdutils) runs the progress tests on a pseudo-terminal.
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev clang-format
           clang libclang-rt-14-dev time
           freeglut3-dev libglew-dev libx11-dev libsdl2-dev libgl1-mesa-dri
-          xvfb xauth xfonts-base xdotool imagemagick x11-utils console-setup-linux)
+          xvfb xauth xfonts-base xdotool imagemagick x11-utils console-setup-linux
+          libcli11-dev help2man man-db groff-base desktop-file-utils dpkg-dev file bsdutils)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||

@@ -1,5 +1,7 @@
 #include "conversion/conversion_run.h"
 
+#include <utility>
+
 #include "conversion/body_checks.h"
 #include "conversion/conversion_io.h"
 #include "conversion/header_copy.h"
@@ -51,14 +53,21 @@ ConversionReport run_conversion(ConversionState& state, files::Channels& channel
         scan = header_scan(state, reading, runtime, options);
     }
     report.header = scan.result;
+    if (scan.has_format_line) {
+        report.input_order = scan.input_is_big_endian ? ByteOrder::big : ByteOrder::little;
+    }
     if (scan.result != HeaderResult::accepted) {
         report.rows = {messages::cannot_read_file, header_refusal(scan.result)};
         return report;
     }
-    const BodyPlan plan = plan_body(state, scan);
+    BodyPlan plan = plan_body(state, scan);
     if (!plan.refusal_rows.empty()) {
         report.rows = plan.refusal_rows;
         report.rows.push_back(messages::cannot_process_file);
+        return report;
+    }
+    if (options.output_order && options.output_order == report.input_order) {
+        report.already_in_order = true;
         return report;
     }
 
@@ -66,6 +75,7 @@ ConversionReport run_conversion(ConversionState& state, files::Channels& channel
     header_copy(state, io, runtime, scan, options);
     record_pass(state, io, runtime, plan.layout, scan.input_is_big_endian, options);
     report.records_copied = true;
+    report.layout = std::move(plan.layout);
     channels.close_channel(input_channel);
     runtime.after_statement(lines::close_input);
     channels.close_channel(output_channel);

@@ -3,12 +3,14 @@
 // records written and both files closed; reported as the rows to print.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "conversion/conversion_options.h"
 #include "conversion/conversion_state.h"
 #include "conversion/header_scan.h"
+#include "conversion/record_layout.h"
 #include "files/channels.h"
 #include "runtime/runtime.h"
 
@@ -22,6 +24,12 @@ void open_conversion_files(const ConversionState& state, files::Channels& channe
 struct ConversionReport {
     HeaderResult header = HeaderResult::accepted;
     bool records_copied = false;
+    // The input's byte order, once line 2 has said it.
+    std::optional<ByteOrder> input_order;
+    // The input already had the byte order asked for: nothing was written.
+    bool already_in_order = false;
+    // The records as they were converted.
+    RecordLayout layout;
     // The rows to print, in order, after the echo row.
     std::vector<std::string_view> rows;
 };

@@ -80,6 +80,7 @@ void LayoutReader::take_element(HeaderLine& line, runtime::ErrorReporter& errors
     element.kind = line.word_is(1, "vertex") ? ElementKind::vertex
                    : line.word_is(1, "face") ? ElementKind::face
                                              : ElementKind::other;
+    set_element_name(element, line.word(1));
     element.first_property = static_cast<std::uint32_t>(layout_.properties.size());
     if (line.word_count() < 3) {
         refusals_.element_line_not_supported = true;

@@ -30,7 +30,7 @@ class LayoutReader {
 public:
     // Elements and property runs a declared layout may hold; a header that
     // declares more is refused rather than held in memory.
-    static constexpr std::size_t most_parts = std::size_t{1} << 20;
+    static constexpr std::size_t most_parts = std::size_t{1} << 18;
 
     // Takes one complete header line (line 3 or later). A count that reads
     // as a prefix form with too many digits records error 6.

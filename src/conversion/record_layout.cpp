@@ -1,6 +1,8 @@
 #include "conversion/record_layout.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace plyswap::conversion {
 
@@ -22,6 +24,16 @@ std::int64_t whole_records(double count) {
 }
 
 }  // namespace
+
+std::string_view element_name(const ElementLayout& element) {
+    return {element.name.data(), std::char_traits<char>::length(element.name.data())};
+}
+
+void set_element_name(ElementLayout& element, std::string_view name) {
+    const std::size_t kept = std::min(name.size(), element.name.size() - 1);
+    std::copy_n(name.begin(), kept, element.name.begin());
+    element.name[kept] = '\0';
+}
 
 std::uint64_t bytes_without_list_items(std::span<const PropertyLayout> properties) {
     std::uint64_t bytes = 0;
@@ -46,9 +58,11 @@ RecordLayout fixed_layout_shape() {
     layout.numbering = Numbering::fixed;
     layout.properties = {vertex_values, vertex_bytes, face_indices};
     layout.elements = {
-        {ElementKind::vertex, 0, ShortRecords::zero_fill, 0, 2},
-        {ElementKind::face, 0, ShortRecords::zero_fill, 2, 1},
+        {ElementKind::vertex, {}, 0, ShortRecords::zero_fill, 0, 2},
+        {ElementKind::face, {}, 0, ShortRecords::zero_fill, 2, 1},
     };
+    set_element_name(layout.elements[0], "vertex");
+    set_element_name(layout.elements[1], "face");
     return layout;
 }
 

@@ -5,7 +5,9 @@
 // gives its own.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 #include <span>
 #include <vector>
 
@@ -40,6 +42,8 @@ enum class ShortRecords : std::uint8_t {
 
 struct ElementLayout {
     ElementKind kind = ElementKind::other;
+    // The element's name as declared, cut to the first bytes (for reports).
+    std::array<char, 24> name{};
     std::int64_t records = 0;  // 0 or more
     ShortRecords short_records = ShortRecords::stop_before_value;
     std::uint32_t first_property = 0;  // into RecordLayout::properties
@@ -60,6 +64,10 @@ struct RecordLayout {
             .subspan(element.first_property, element.property_count);
     }
 };
+
+// The name an element is declared with, as far as it is kept.
+std::string_view element_name(const ElementLayout& element);
+void set_element_name(ElementLayout& element, std::string_view name);
 
 // Bytes of one record with every list empty.
 std::uint64_t bytes_without_list_items(std::span<const PropertyLayout> properties);

@@ -61,6 +61,14 @@ int open_flags(FileAccess access) {
 
 }  // namespace
 
+std::unique_ptr<FileHandle> posix_file_handle(int descriptor) {
+    struct stat info {};
+    ::fstat(descriptor, &info);
+    return std::make_unique<PosixFile>(descriptor,
+                                       FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                                                    static_cast<std::uint64_t>(info.st_ino)});
+}
+
 OpenResult PosixFileSystem::open(const std::string& name, FileAccess access) {
     int fd;
     // Without waiting: opening a pipe nobody writes to would otherwise block.

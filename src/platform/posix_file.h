@@ -12,4 +12,7 @@ public:
     OpenResult open(const std::string& name, FileAccess access) override;
 };
 
+// A handle over a descriptor already open, which it closes when destroyed.
+std::unique_ptr<FileHandle> posix_file_handle(int descriptor);
+
 }  // namespace plyswap::platform

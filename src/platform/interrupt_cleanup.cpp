@@ -1,0 +1,48 @@
+#include "platform/interrupt_cleanup.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <cstring>
+
+namespace plyswap::platform {
+
+namespace {
+
+// Two buffers, so that the path the handler may be reading is never the one
+// being written; the index says which holds the path now, -1 for none.
+char paths[2][PATH_MAX + 1];
+std::atomic<int> current{-1};
+
+void on_interrupt(int signal_number) {
+    const int which = current.load();
+    if (which >= 0) {
+        ::unlink(paths[which]);  // async-signal-safe, as is _exit
+    }
+    ::_exit(128 + signal_number);
+}
+
+}  // namespace
+
+void install_interrupt_cleanup() {
+    struct sigaction action {};
+    action.sa_handler = on_interrupt;
+    sigemptyset(&action.sa_mask);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        ::sigaction(signal_number, &action, nullptr);
+    }
+}
+
+void set_file_to_remove_on_interrupt(const std::string& path) {
+    if (path.empty() || path.size() > PATH_MAX) {
+        current.store(-1);
+        return;
+    }
+    const int next = current.load() == 0 ? 1 : 0;
+    std::memcpy(paths[next], path.c_str(), path.size() + 1);
+    current.store(next);
+}
+
+}  // namespace plyswap::platform

@@ -1,0 +1,18 @@
+// Ctrl+C, and the other signals that end a program run from a terminal,
+// while a temporary file is being written: the file is removed and the
+// process ends at once with 128 plus the signal's number (130 for Ctrl+C),
+// leaving the file it was to replace as it was.
+#pragma once
+
+#include <string>
+
+namespace plyswap::platform {
+
+// Installs the handlers, once, for the rest of the process.
+void install_interrupt_cleanup();
+
+// The temporary file to remove if a signal comes, or none (an empty path).
+// Called by the one thread that writes it.
+void set_file_to_remove_on_interrupt(const std::string& path);
+
+}  // namespace plyswap::platform
