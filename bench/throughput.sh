@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Conversion throughput of the whole tool against cp and cat, in one run.
+# Conversion throughput of the whole tool and of plyswap-convert against cp
+# and cat, in one run.
 #
 #   bash bench/throughput.sh [--quick] [--rounds N] [--size-divisor N] [--dir PATH]
 #
@@ -8,8 +9,9 @@
 # (double x y z, float normals, uchar colours, faces as `list uint int`),
 # and for each one runs rounds
 # of: cp to a new file, cat into a new file, the tool converting it through
-# plyswap-headless (typed names to "Press any key to continue"), and the
-# tool on a file of a few records with names of the same length. The tool's
+# plyswap-headless (typed names to "Press any key to continue"), the tool
+# on a file of a few records with names of the same length, and
+# plyswap-convert converting it into a new file. The tool's
 # conversion time is the median of its whole runs on the large file minus
 # the median on the small one, so that typing and the prompt's polling
 # cancel out; medians because these machines are noisy. The byte-by-byte
@@ -25,7 +27,7 @@ set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
 
-rounds=5
+rounds=7
 divisor=1
 scratch_parent="${TMPDIR:-/tmp}"
 usage() {
@@ -58,8 +60,10 @@ if [ ! -x /usr/bin/time ]; then
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends time
 fi
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLYSWAP_TESTS=OFF -DPLYSWAP_WINDOW=OFF >/dev/null
-cmake --build build-bench --target plyswap-headless plyswap_make_mesh plyswap_byte_path_convert >&2
+cmake --build build-bench --target plyswap-headless plyswap-convert plyswap_make_mesh \
+    plyswap_byte_path_convert >&2
 headless="$PWD/build-bench/plyswap-headless"
+convert="$PWD/build-bench/plyswap-convert"
 make_mesh="$PWD/build-bench/plyswap_make_mesh"
 byte_path="$PWD/build-bench/plyswap_byte_path_convert"
 
@@ -83,7 +87,7 @@ timed() {
     took=$(($(now_us) - start))
 }
 
-copy_with_cp() { cp "$1" "$2"; }
+copy_with_cp() { cp --reflink=never "$1" "$2"; }
 copy_with_cat() { cat "$1" >"$2"; }
 
 # One whole run of the tool converting $1 into $2; peak RSS in KB into $3.
@@ -99,6 +103,13 @@ tool_run() {
         cat "$dir/page.txt" "$dir/dialogs.txt" >&2
         fail "tool run $1 -> $2 failed (status $status; 1 is the runner's 60 s wait limit)"
     fi
+}
+# Removes $2, then times plyswap-convert converting $1 into $2 (peak RSS in
+# KB into $dir/convert-rss.txt); checks it against $3.
+timed_convert_run() {
+    rm -f "$2"
+    timed /usr/bin/time -f %M -o "$dir/convert-rss.txt" "$convert" "$1" "$2"
+    cmp -s "$2" "$3" || fail "plyswap-convert $1 did not give the bytes of $3"
 }
 # Removes $2, then times the tool converting $1 into $2; checks it against $3.
 timed_tool_run() {
@@ -121,7 +132,7 @@ add_row() {
             ratio = cp_rate == "" ? "1" : sprintf("%.3g", bytes / us / cp_rate)
         }
         if (rss != "") memory = sprintf("%.1f", rss / 1024)
-        printf "%-28s %9.2f %10s %10s %9s %9s", name, bytes / 1e6, time, rate, ratio, memory
+        printf "%-36s %9.2f %10s %10s %9s %9s", name, bytes / 1e6, time, rate, ratio, memory
     }')")
 }
 seconds() { awk -v us="$1" 'BEGIN { printf "%.4f", us / 1e6 }'; }
@@ -132,7 +143,7 @@ rate_of() { awk -v bytes="$1" -v us="$2" 'BEGIN { print bytes / us }'; }
 bench_file() {
     local large="$1" label="$2" expected="$3" small="$4" small_expected="$5"
     local out="${large%.ply}.out" small_out="${small%.ply}.out" copy="${large%.ply}.cpy"
-    local cp_us=() cat_us=() large_us=() small_us=() peak=0 round
+    local cp_us=() cat_us=() large_us=() small_us=() convert_us=() peak=0 convert_peak=0 round
     for ((round = 1; round <= rounds; round++)); do
         note "$label: round $round of $rounds"
         timed copy_with_cp "$large" "$copy"
@@ -147,6 +158,11 @@ bench_file() {
         rm -f "$out"
         timed_tool_run "$small" "$small_out" "$small_expected"
         small_us+=("$took")
+        timed_convert_run "$large" "$out" "$expected"
+        convert_us+=("$took")
+        convert_peak=$(($(<"$dir/convert-rss.txt") > convert_peak ? \
+            $(<"$dir/convert-rss.txt") : convert_peak))
+        rm -f "$out"
     done
     local bytes cp_median large_median small_median cp_rate
     bytes=$(size_of "$large")
@@ -157,6 +173,8 @@ bench_file() {
     add_row "cp $label" "$bytes" "$cp_median" "" ""
     add_row "cat $label" "$bytes" "$(median "${cat_us[@]}")" "$cp_rate" ""
     add_row "plyswap $label" "$bytes" "$((large_median - small_median))" "$cp_rate" "$peak"
+    add_row "plyswap-convert $label" "$bytes" "$(median "${convert_us[@]}")" "$cp_rate" \
+        "$convert_peak"
     local note
     note="plyswap $label: median whole run $(seconds "$large_median") s,"
     notes+=("$note on the file of $(size_of "$small") bytes $(seconds "$small_median") s")
@@ -232,7 +250,7 @@ if ! cmp "$largest" "$dir/RT2be.ply"; then
     exit 1
 fi
 
-printf '%-28s %9s %10s %10s %9s %9s\n' case "size MB" "median s" "MB/s" "MB/s/cp" "RSS MiB"
+printf '%-36s %9s %10s %10s %9s %9s\n' case "size MB" "median s" "MB/s" "MB/s/cp" "RSS MiB"
 printf '%s\n' "${rows[@]}"
 printf '%s\n' "${notes[@]}"
 echo "rounds: $rounds; byte-by-byte path: 2; round trip of $(size_of "$largest") bytes: equal"

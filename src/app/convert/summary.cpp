@@ -1,6 +1,7 @@
 #include "app/convert/summary.h"
 
 #include <cstdio>
+#include <sstream>
 #include <vector>
 
 namespace plyswap::app::convert {
@@ -20,11 +21,15 @@ std::string megabytes(std::uint64_t bytes) {
 }  // namespace
 
 std::string with_thousands(std::uint64_t number) {
-    std::string digits = std::to_string(number);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
-        digits.insert(static_cast<std::size_t>(at), ",");
+    const std::string digits = std::to_string(number);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            grouped.push_back(',');
+        }
+        grouped.push_back(digits[i]);
     }
-    return digits;
+    return grouped;
 }
 
 std::string conversion_summary(const std::string& name, conversion::ByteOrder from,
@@ -40,20 +45,16 @@ std::string conversion_summary(const std::string& name, conversion::ByteOrder fr
                              std::string(conversion::element_name(element)));
         }
     }
-    std::string records;
-    for (std::size_t i = 0; i < counts.size(); ++i) {
-        records += counts[i];
-        if (i + 2 < counts.size()) {
-            records += ", ";
-        } else if (i + 2 == counts.size()) {
-            records += " and ";
-        }
-    }
+    std::ostringstream line;
+    line << name << ": " << order_name(from) << " to " << order_name(to) << ", ";
     if (counts.empty()) {
-        records = "no";
+        line << "no";
     }
-    return name + ": " + order_name(from) + " to " + order_name(to) + ", " + records +
-           " records, " + megabytes(bytes);
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        line << counts[i] << (i + 2 < counts.size() ? ", " : i + 2 == counts.size() ? " and " : "");
+    }
+    line << " records, " << megabytes(bytes);
+    return line.str();
 }
 
 std::string unchanged_summary(const std::string& name, conversion::ByteOrder order, bool in_place) {
