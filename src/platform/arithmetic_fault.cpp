@@ -1,7 +1,6 @@
 #include "platform/arithmetic_fault.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,13 +10,10 @@ namespace plyswap::platform {
 
 namespace {
 
-// Pipes between the handler and the watcher thread: the handler writes a
-// fault, the watcher writes when it has acted on it. Write and read are
-// among the few calls a signal handler may make.
-int fault_pipe[2] = {-1, -1};
-int done_pipe[2] = {-1, -1};
-std::function<void()> fault_callback;
-struct sigaction previous_action {};
+// The pipe ends of the handler installed last, which the signal handler
+// uses. Write and read are among the few calls a signal handler may make.
+volatile sig_atomic_t active_fault_write = -1;
+volatile sig_atomic_t active_done_read = -1;
 
 constexpr char fault_byte = 1;
 constexpr char stop_byte = 0;
@@ -25,9 +21,9 @@ constexpr char stop_byte = 0;
 void on_arithmetic_fault(int, siginfo_t* info, void*) {
     const int saved_errno = errno;
     char byte = fault_byte;
-    while (::write(fault_pipe[1], &byte, 1) < 0 && errno == EINTR) {
+    while (::write(active_fault_write, &byte, 1) < 0 && errno == EINTR) {
     }
-    while (::read(done_pipe[0], &byte, 1) < 0 && errno == EINTR) {
+    while (::read(active_done_read, &byte, 1) < 0 && errno == EINTR) {
     }
     // A fault of the instruction itself would come again as soon as this
     // returns: the default action ends the process instead.
@@ -37,48 +33,52 @@ void on_arithmetic_fault(int, siginfo_t* info, void*) {
     errno = saved_errno;
 }
 
-void watch_faults() {
+void watch_faults(int fault_read, int done_write, const std::function<void()>& on_fault) {
     for (;;) {
         char byte = stop_byte;
-        const ssize_t got = ::read(fault_pipe[0], &byte, 1);
+        const ssize_t got = ::read(fault_read, &byte, 1);
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got <= 0 || byte == stop_byte) {
             return;
         }
-        fault_callback();
-        while (::write(done_pipe[1], &byte, 1) < 0 && errno == EINTR) {
+        on_fault();
+        while (::write(done_write, &byte, 1) < 0 && errno == EINTR) {
         }
     }
 }
 
 }  // namespace
 
-ArithmeticFaultHandler::ArithmeticFaultHandler(std::function<void()> on_fault) {
-    fault_callback = std::move(on_fault);
-    ::pipe2(fault_pipe, O_CLOEXEC);
-    ::pipe2(done_pipe, O_CLOEXEC);
-    watcher_ = std::thread(watch_faults);
+ArithmeticFaultHandler::ArithmeticFaultHandler(std::function<void()> on_fault)
+    : on_fault_(std::move(on_fault)) {
+    ::pipe2(fault_pipe_, O_CLOEXEC);
+    ::pipe2(done_pipe_, O_CLOEXEC);
+    watcher_ = std::thread(watch_faults, fault_pipe_[0], done_pipe_[1], std::cref(on_fault_));
+    previous_fault_write_ = active_fault_write;
+    previous_done_read_ = active_done_read;
+    active_fault_write = fault_pipe_[1];
+    active_done_read = done_pipe_[0];
     struct sigaction action {};
     action.sa_sigaction = on_arithmetic_fault;
     action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
-    ::sigaction(SIGFPE, &action, &previous_action);
+    ::sigaction(SIGFPE, &action, &previous_action_);
 }
 
 ArithmeticFaultHandler::~ArithmeticFaultHandler() {
-    ::sigaction(SIGFPE, &previous_action, nullptr);
+    ::sigaction(SIGFPE, &previous_action_, nullptr);
+    active_fault_write = previous_fault_write_;
+    active_done_read = previous_done_read_;
     const char byte = stop_byte;
-    while (::write(fault_pipe[1], &byte, 1) < 0 && errno == EINTR) {
+    while (::write(fault_pipe_[1], &byte, 1) < 0 && errno == EINTR) {
     }
     watcher_.join();
-    for (int* pipe : {fault_pipe, done_pipe}) {
+    for (int* pipe : {fault_pipe_, done_pipe_}) {
         ::close(pipe[0]);
         ::close(pipe[1]);
-        pipe[0] = pipe[1] = -1;
     }
-    fault_callback = nullptr;
 }
 
 }  // namespace plyswap::platform

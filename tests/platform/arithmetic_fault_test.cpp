@@ -42,5 +42,21 @@ TEST(ArithmeticFaultTest, CallsBackWhileInstalledAndRestoresThePreviousHandler) 
     EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
+// A program left running keeps its handler while another is made (as in
+// these tests): the newer takes the faults until it goes, then the older
+// takes them again.
+TEST(ArithmeticFaultTest, HandlersNest) {
+    int outer_faults = 0;
+    int inner_faults = 0;
+    ArithmeticFaultHandler outer([&outer_faults] { ++outer_faults; });
+    {
+        ArithmeticFaultHandler inner([&inner_faults] { ++inner_faults; });
+        std::raise(SIGFPE);
+    }
+    std::raise(SIGFPE);
+    EXPECT_EQ(inner_faults, 1);
+    EXPECT_EQ(outer_faults, 1);
+}
+
 }  // namespace
 }  // namespace plyswap::platform
