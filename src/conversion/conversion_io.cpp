@@ -53,6 +53,22 @@ void ConversionIo::keep_unread_input(std::int64_t position) {
     }
 }
 
+std::optional<std::function<std::optional<std::size_t>(std::int64_t, std::span<std::uint8_t>)>>
+ConversionIo::reader_for_other_thread() {
+    platform::FileHandle* file = channels_.file_handle(input_channel);
+    if (same_file_ || file == nullptr) {
+        return std::nullopt;
+    }
+    return [file](std::int64_t position,
+                  std::span<std::uint8_t> buffer) -> std::optional<std::size_t> {
+        const platform::Transfer read = file->read_at(position - 1, buffer);
+        if (read.error != 0) {
+            return std::nullopt;
+        }
+        return static_cast<std::size_t>(read.count);
+    };
+}
+
 std::optional<std::size_t> ConversionIo::peek_block(double position,
                                                     std::span<std::uint8_t> buffer) {
     if (runtime_.error_pending()) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -28,6 +29,11 @@ public:
     // end (a get's cell then holds 0x00).
     bool past_end() const { return past_end_; }
     bool same_file() const { return same_file_; }
+    // Reads input from the 1-based position into the buffer, on any thread,
+    // passing by the transfers' bookkeeping: for reading ahead. None when
+    // both names reach one file, where only the transfers above read right.
+    std::optional<std::function<std::optional<std::size_t>(std::int64_t, std::span<std::uint8_t>)>>
+    reader_for_other_thread();
 
     // Block transfers raise nothing; a failure leaves the caller to go on byte
     // by byte, where the single-byte transfer meets it.

@@ -53,7 +53,8 @@ public:
           layout_(layout),
           input_is_big_endian_(input_is_big_endian) {
         if (options.block_transfers) {
-            blocks_.emplace(state, io, runtime, options.block_bytes, input_is_big_endian);
+            blocks_.emplace(state, io, runtime, options.block_bytes, input_is_big_endian,
+                            options.read_ahead_blocks);
         }
     }
 

@@ -78,6 +78,11 @@ bool Channels::past_end(std::int32_t channel) const {
     return file != nullptr && file->past_end;
 }
 
+platform::FileHandle* Channels::file_handle(std::int32_t channel) {
+    OpenFile* file = find_open(channel);
+    return file == nullptr ? nullptr : file->handle.get();
+}
+
 std::optional<platform::FileIdentity> Channels::identity(std::int32_t channel) const {
     const OpenFile* file = find_open(channel);
     if (file == nullptr) {

@@ -59,6 +59,9 @@ public:
     bool past_end(std::int32_t channel) const;
     // The file behind an open channel.
     std::optional<platform::FileIdentity> identity(std::int32_t channel) const;
+    // The open file itself, for positional reads from another thread, which
+    // may run beside the channel's own use; null for a channel not open.
+    platform::FileHandle* file_handle(std::int32_t channel);
 
 private:
     struct OpenFile {

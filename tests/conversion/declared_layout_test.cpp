@@ -28,7 +28,8 @@ struct LayoutCase {
 std::vector<LayoutCase> layout_cases() {
     std::uint64_t next = 1;
     std::vector<LayoutCase> cases;
-    cases.push_back({"point cloud of doubles, normals, colours and labels", point_cloud_file(5, next)});
+    cases.push_back(
+        {"point cloud of doubles, normals, colours and labels", point_cloud_file(5, next)});
 
     PlyFile mesh;
     mesh.elements.push_back(make_element(
@@ -57,6 +58,26 @@ std::vector<LayoutCase> layout_cases() {
         make_element("strip", {{"uchar", "bytes", "uchar"}, {"double", "weights", "uint8"}}, 3,
                      {2, 0, 5}, next));
     cases.push_back({"a list of single bytes and a list of doubles", lists});
+
+    // Records of one list alone, of every item size, in runs of one length
+    // that then changes: lengths up to 16 bytes of items and just past it,
+    // and empty lists between.
+    PlyFile runs;
+    // A run ends with its element, even where the next one's counts match.
+    runs.elements.push_back(make_element("triangles", {{"int", "v", "uchar"}}, 2, {3, 3}, next));
+    runs.elements.push_back(make_element("pairs", {{"short", "v", "uchar"}}, 2, {3, 3}, next));
+    runs.elements.push_back(
+        make_element("bytes", {{"uchar", "v", "uchar"}}, 8, {16, 16, 17, 17, 0, 0, 3, 3}, next));
+    runs.elements.push_back(
+        make_element("shorts", {{"short", "v", "ushort"}}, 8, {8, 8, 9, 9, 0, 0, 8, 8}, next));
+    runs.elements.push_back(make_element("face", {{"int", "vertex_indices", "uint"}}, 9,
+                                         {3, 3, 3, 4, 4, 5, 5, 0, 0}, next));
+    runs.elements.push_back(
+        make_element("weights", {{"double", "v", "int"}}, 8, {4, 4, 5, 5, 0, 0, 2, 2}, next));
+    // Last, so that its final run leaves the cells: counts wider than items.
+    runs.elements.push_back(
+        make_element("labels", {{"uchar", "v", "uint"}}, 6, {1, 1, 2, 2, 2, 2}, next));
+    cases.push_back({"lists alone in runs of one length, of every item size", runs});
 
     PlyFile empty_element = point_cloud_file(2, next);
     empty_element.elements.insert(empty_element.elements.begin(),

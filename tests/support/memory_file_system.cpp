@@ -17,11 +17,15 @@ public:
                std::shared_ptr<MemoryFileSystem::Storage> storage)
         : owner_(owner), name_(std::move(name)), access_(access), storage_(std::move(storage)) {}
     // Closing is recorded too, so tests can see which handle went when.
-    ~MemoryFile() override { owner_.begin({FileOperation::Kind::close, name_, access_, 0, 0, 0}); }
+    ~MemoryFile() override {
+        const std::lock_guard<std::mutex> guard(owner_.lock());
+        owner_.begin({FileOperation::Kind::close, name_, access_, 0, 0, 0});
+    }
     MemoryFile(const MemoryFile&) = delete;
     MemoryFile& operator=(const MemoryFile&) = delete;
 
     platform::Transfer read_at(std::int64_t offset, std::span<std::uint8_t> buffer) override {
+        const std::lock_guard<std::mutex> guard(owner_.lock());
         const auto fault =
             owner_.begin({FileOperation::Kind::read, name_, access_, offset, buffer.size(), 0});
         if (fault && fault->error != 0) {
@@ -44,6 +48,7 @@ public:
     }
 
     platform::Transfer write_at(std::int64_t offset, std::span<const std::uint8_t> data) override {
+        const std::lock_guard<std::mutex> guard(owner_.lock());
         const auto fault =
             owner_.begin({FileOperation::Kind::write, name_, access_, offset, data.size(), 0});
         if (fault && fault->error != 0) {
@@ -94,6 +99,7 @@ bool MemoryFileSystem::may_grow_to(std::uint64_t size) {
 }
 
 platform::OpenResult MemoryFileSystem::open(const std::string& name, platform::FileAccess access) {
+    const std::lock_guard<std::mutex> guard(lock_);
     const auto fault = begin({FileOperation::Kind::open, name, access, 0, 0, 0});
     if (fault && fault->error != 0) {
         return {nullptr, fault->error};

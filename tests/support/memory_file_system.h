@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -66,8 +67,11 @@ public:
         std::uint64_t inode;
     };
 
-    // Records the operation and returns the fault to inject, if any.
+    // Records the operation and returns the fault to inject, if any. Called
+    // with the lock held.
     std::optional<Fault> begin(FileOperation operation);
+    // One transfer at a time, whichever thread it comes from.
+    std::mutex& lock() { return lock_; }
 
 private:
     std::map<std::string, std::shared_ptr<Storage>> files_;
@@ -77,6 +81,7 @@ private:
     std::uint64_t next_inode_ = 1;
     std::uint64_t size_cap_ = default_size_cap;
     bool size_cap_reached_ = false;
+    std::mutex lock_;
 };
 
 }  // namespace plyswap::testing

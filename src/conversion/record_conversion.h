@@ -1,0 +1,49 @@
+// Whole records converted in memory: every value of more than one byte
+// reversed, lists read by their counts in the input's byte order. What the
+// values leave behind is noted, so the conversion's cells can be left as
+// reading them one byte at a time would have left them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "conversion/conversion_state.h"
+#include "conversion/record_layout.h"
+
+namespace plyswap::conversion {
+
+// Where the last value of each size (1, 2, 4, 8 bytes) began in the input,
+// -1 for none; the last list count read; whether a list count was negative.
+struct RecordSeen {
+    std::array<std::int64_t, 4> last_value{-1, -1, -1, -1};
+    bool counted = false;
+    std::uint64_t last_count = 0;
+    bool negative_count = false;
+};
+
+struct ConvertedRecords {
+    std::int64_t records = 0;
+    std::size_t bytes = 0;  // input (and output) bytes of those records
+    RecordSeen seen;
+};
+
+// Converts up to `most` whole records from the start of `input` into
+// `output` (as large as `input`): the records that lie whole in it.
+ConvertedRecords convert_records(std::span<const PropertyLayout> properties,
+                                 std::span<const std::uint8_t> input, std::uint8_t* output,
+                                 std::int64_t most, bool input_is_big_endian);
+
+// Converts `count` values of `size` bytes from `input` into `output`.
+void reverse_values(const std::uint8_t* input, std::uint8_t* output, std::size_t count,
+                    unsigned size);
+
+// The size class of a value: 0 to 3 for 1, 2, 4 and 8 bytes.
+int size_class(unsigned size);
+
+// Leaves the cells, the last list count and the negative-count flag as the
+// values seen, whose bytes are in `input`, leave them.
+void leave_state(ConversionState& state, const RecordSeen& seen,
+                 std::span<const std::uint8_t> input);
+
+}  // namespace plyswap::conversion
