@@ -24,6 +24,8 @@ public:
     // Reader: the newest finished picture, taken over for showing; null
     // before the first one is published.
     const Picture* newest();
+    // Reader: whether a picture newer than the one taken last waits.
+    bool has_newer() const { return (between_.load() & fresh) != 0; }
 
 private:
     // The slot in between, with a mark that it holds a picture the reader

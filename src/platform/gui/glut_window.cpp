@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/gui/close_hook.h"
+#include "platform/gui/front_copy.h"
 #include "platform/gui/glut_keys.h"
 
 namespace plyswap::platform::gui {
@@ -61,6 +62,7 @@ void GlutWindow::open(Handlers handlers) {
         box_.show("Alert", reinterpret_cast<const char*>(glewGetErrorString(loaded)),
                   BoxButtons::ok);
     }
+    copies_to_front_ = loaded == GLEW_OK && front_copy_offered();
     surface_.create();
     intercept_close_requests(glXGetCurrentDisplay(), [this] { handlers_.close(); });
     keys_.watch(glXGetCurrentDrawable());
@@ -96,13 +98,17 @@ void GlutWindow::on_timer(int) {
     // display thread.
     std::this_thread::sleep_for(std::chrono::milliseconds(repaint_pause_ms));
     the_window->poll_own_keys();
-    glutPostRedisplay();
+    // A repaint that would leave everything as it is is not asked for.
+    if (the_window->repaint_due()) {
+        glutPostRedisplay();
+    }
     glutTimerFunc(repaint_interval_ms, on_timer, 0);
 }
 
 void GlutWindow::on_reshape(int width, int height) {
     the_window->width_ = width;
     the_window->height_ = height;
+    the_window->stale_ = true;
 }
 
 void GlutWindow::on_character(unsigned char code, int, int) {
@@ -137,6 +143,15 @@ void GlutWindow::poll_own_keys() {
     keys_.poll([this](const KeyEvent& event) { handlers_.key(event); });
 }
 
+bool GlutWindow::repaint_due() {
+    if (keys_.take_exposed()) {
+        stale_ = true;
+    }
+    const bool resized =
+        !is_full_screen(present_) && (width_ != Picture::width || height_ != Picture::height);
+    return resized || (!handlers_.suspended() && (stale_ || exchange_.has_newer()));
+}
+
 void GlutWindow::repaint() {
     if (!is_full_screen(present_) && (width_ != Picture::width || height_ != Picture::height)) {
         glutReshapeWindow(Picture::width, Picture::height);  // a size change is undone
@@ -146,12 +161,36 @@ void GlutWindow::repaint() {
         return;
     }
     const Picture* newest = exchange_.newest();
+    std::optional<RowBand> changed;
     if (newest != nullptr && newest != shown_) {
-        surface_.upload(*newest);
         shown_ = newest;
+        changed = surface_.upload(*newest);
     }
-    surface_.draw(viewport_for(present_, width_, height_), width_, height_);
+    // The same picture, in the same place, is on show already: an idle
+    // window neither draws nor shows anything.
+    if (!stale_ && !changed) {
+        return;
+    }
+    const Viewport viewport = viewport_for(present_, width_, height_);
+    const bool one_to_one = width_ == Picture::width && height_ == Picture::height &&
+                            viewport == Viewport{0, 0, width_, height_};
+    if (copies_to_front_ && one_to_one) {
+        if (back_holds_picture_ && !stale_) {
+            surface_.draw_rows(*changed, viewport, width_, height_);
+            back_holds_picture_ =
+                copy_to_front(0, height_ - changed->end, width_, changed->end - changed->first);
+        } else {
+            surface_.draw(viewport, width_, height_);
+            back_holds_picture_ = copy_to_front(0, 0, width_, height_);
+        }
+        // A refused copy showed nothing: the next repaint draws it all.
+        stale_ = !back_holds_picture_;
+        return;
+    }
+    surface_.draw(viewport, width_, height_);
     glutSwapBuffers();
+    back_holds_picture_ = false;
+    stale_ = false;
 }
 
 void GlutWindow::next_presentation() {
@@ -162,6 +201,7 @@ void GlutWindow::next_presentation() {
         leave_full_screen();
     }
     present_ = next;
+    stale_ = true;
 }
 
 void GlutWindow::enter_full_screen() {

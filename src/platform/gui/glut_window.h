@@ -1,7 +1,9 @@
 // The console window on FreeGLUT: a 640 x 400 window titled "Untitled" that
-// shows the newest console picture about sixty times a second, snaps back
-// from resizing, steps through the full-screen presentations and hands its
-// key events and the close box to the program. Runs on the process's first
+// looks for a newer console picture about sixty times a second, and draws
+// and swaps only when there is one, or the window was uncovered, resized or
+// changed presentation; snaps back from resizing, steps through the
+// full-screen presentations and hands its key events and the close box to
+// the program. Runs on the process's first
 // thread; `show` and `lock_states` may be called from the display thread.
 #pragma once
 
@@ -50,6 +52,9 @@ private:
     static void on_mouse(int, int, int, int) {}
     static void on_fatal_error(const char*, va_list);
 
+    // Whether a repaint would change anything: a size to undo, or (unless
+    // paused) a newer picture or a window that must be drawn again.
+    bool repaint_due();
     void repaint();
     void deliver(const KeyEvent& event);
     void poll_own_keys();
@@ -66,6 +71,16 @@ private:
     Presentation present_ = Presentation::window;
     int width_ = Picture::width;
     int height_ = Picture::height;
+    // What the window shows is not the picture on show in its presentation
+    // and size: it must be drawn whole at the next repaint.
+    bool stale_ = true;
+    // Where the display can copy part of the back buffer to the window, the
+    // window in its own size shows its pictures that way rather than by
+    // swapping: the back buffer keeps the picture on show, so a change of a
+    // few rows (the cursor blinking) draws and copies those rows alone. A
+    // software renderer pays for every pixel drawn.
+    bool copies_to_front_ = false;
+    bool back_holds_picture_ = false;
     // Full screen made by resizing the window ourselves, where no window
     // manager takes the request, and where the window stood before.
     bool resized_to_screen_ = false;

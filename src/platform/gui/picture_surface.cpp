@@ -2,6 +2,9 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace plyswap::platform::gui {
 
 void PictureSurface::create() {
@@ -16,17 +19,58 @@ void PictureSurface::create() {
     glDisable(GL_LIGHTING);
 }
 
-void PictureSurface::upload(const Picture& picture) {
+std::optional<RowBand> PictureSurface::upload(const Picture& picture) {
+    constexpr std::size_t row_bytes = Picture::width * Picture::pixel_bytes;
+    const auto row_differs = [&](int row) {
+        const std::size_t at = static_cast<std::size_t>(row) * row_bytes;
+        return std::memcmp(&picture.rgba[at], &on_texture_.rgba[at], row_bytes) != 0;
+    };
+    int first = 0;
+    int end = Picture::height;
+    if (has_picture_) {
+        while (first < end && !row_differs(first)) {
+            ++first;
+        }
+        while (end > first && !row_differs(end - 1)) {
+            --end;
+        }
+        if (first == end) {
+            return std::nullopt;
+        }
+    }
+    const std::size_t from = static_cast<std::size_t>(first) * row_bytes;
+    const std::size_t to = static_cast<std::size_t>(end) * row_bytes;
+    std::copy(picture.rgba.begin() + static_cast<std::ptrdiff_t>(from),
+              picture.rgba.begin() + static_cast<std::ptrdiff_t>(to),
+              on_texture_.rgba.begin() + static_cast<std::ptrdiff_t>(from));
     glBindTexture(GL_TEXTURE_2D, texture_);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Picture::width, Picture::height, GL_RGBA,
-                    GL_UNSIGNED_BYTE, picture.rgba.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, Picture::width, end - first, GL_RGBA,
+                    GL_UNSIGNED_BYTE, &picture.rgba[from]);
     has_picture_ = true;
+    return RowBand{first, end};
+}
+
+void PictureSurface::draw_rows(const RowBand& rows, const Viewport& viewport, int surface_width,
+                               int surface_height) {
+    // OpenGL counts rows from the bottom.
+    glScissor(viewport.x, surface_height - viewport.y - rows.end, viewport.width,
+              rows.end - rows.first);
+    glEnable(GL_SCISSOR_TEST);
+    draw(viewport, surface_width, surface_height);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void PictureSurface::draw(const Viewport& viewport, int surface_width, int surface_height) {
-    glViewport(0, 0, surface_width, surface_height);
-    glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Black around the picture; where it covers the whole surface there is
+    // nothing around it to clear (a software renderer pays for every pixel).
+    const bool covers_surface = has_picture_ && viewport.x <= 0 && viewport.y <= 0 &&
+                                viewport.x + viewport.width >= surface_width &&
+                                viewport.y + viewport.height >= surface_height;
+    if (!covers_surface) {
+        glViewport(0, 0, surface_width, surface_height);
+        glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     if (!has_picture_) {
         return;
     }

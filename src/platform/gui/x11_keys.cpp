@@ -64,7 +64,7 @@ void X11Keys::watch(unsigned long window) {
     }
     // Key events go to every connection that asks for them, so this one sees
     // them next to the window library's own.
-    XSelectInput(display_, window, KeyPressMask | KeyReleaseMask);
+    XSelectInput(display_, window, KeyPressMask | KeyReleaseMask | ExposureMask);
     XFlush(display_);
 }
 
@@ -79,6 +79,10 @@ void X11Keys::poll(const std::function<void(const KeyEvent&)>& deliver) {
     while (XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
+        if (event.type == Expose) {
+            exposed_ = true;
+            continue;
+        }
         if (event.type != KeyPress) {
             continue;
         }
@@ -98,6 +102,12 @@ void X11Keys::poll(const std::function<void(const KeyEvent&)>& deliver) {
     if (lights_read) {
         publish(lights);
     }
+}
+
+bool X11Keys::take_exposed() {
+    const bool exposed = exposed_;
+    exposed_ = false;
+    return exposed;
 }
 
 bool X11Keys::read_lights(unsigned& state) {

@@ -40,6 +40,9 @@ public:
     // them (Pause, Ctrl+Break and Num Lock as special key events), then
     // publishes the lights for lock_states.
     void poll(const std::function<void(const KeyEvent&)>& deliver);
+    // Whether part of the window has had to be drawn again (uncovered,
+    // mapped) since the last call.
+    bool take_exposed();
 
 private:
     // The lights as the server has them now; false when it cannot tell.
@@ -54,6 +57,7 @@ private:
     // Some keymaps never light Scroll Lock: then its state follows its presses.
     bool scroll_light_seen_ = false;
     bool scroll_pressed_state_ = false;
+    bool exposed_ = false;
     std::atomic<bool> caps_lock_{false};
     std::atomic<bool> num_lock_{false};
     std::atomic<bool> scroll_lock_{false};
