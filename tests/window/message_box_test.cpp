@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <memory>
+#include <thread>
 
 #include "window/support/dialogs.h"
 #include "window/support/display_env.h"
@@ -36,13 +38,16 @@ TEST_F(MessageBoxOnScreen, ButtonsGiveTheirAnswers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
-        platform::gui::SdlMessageBox box;
-        auto answer = std::async(std::launch::async, [&] {
-            return box.show(c.caption, "Line:95\nPath not found\nContinue?", c.buttons);
-        });
-        // An unanswered box would hold the test at its end: allow it time to show.
+        // Shown from a thread of its own, left behind should the test fail:
+        // a box nobody answers must not hold the test for ever.
+        auto shown = std::make_shared<std::promise<BoxAnswer>>();
+        auto answer = shown->get_future();
+        std::thread([shown, c] {
+            platform::gui::SdlMessageBox box;
+            shown->set_value(box.show(c.caption, "Line:95\nPath not found\nContinue?", c.buttons));
+        }).detach();
         const auto window = wait_for_dialog(display(), c.caption);
-        ASSERT_TRUE(window);
+        ASSERT_TRUE(window) << "shown windows:\n" << window_tree(display());
         ASSERT_TRUE(answer_dialog(*window, c.click < 0 ? return_key : c.click));
         ASSERT_EQ(answer.wait_for(60s), std::future_status::ready);
         EXPECT_EQ(answer.get(), c.want);

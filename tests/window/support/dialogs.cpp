@@ -61,6 +61,10 @@ std::vector<XWindow> windows_titled(const std::string& display, const std::strin
     return found;
 }
 
+std::string window_tree(const std::string& display) {
+    return run_command({"xwininfo", "-root", "-tree"}, display).out;
+}
+
 std::optional<XWindow> wait_for_dialog(const std::string& display, const std::string& title,
                                        milliseconds within) {
     std::vector<XWindow> found;
@@ -166,14 +170,16 @@ bool answer_dialog(const XWindow& box, int button, std::size_t count, millisecon
             if (!viewable(box)) {
                 return true;
             }
-            // Not checked: the box may go between the look and the answer.
+            // Not checked, and bounded: the box may go between the look and
+            // the answer, and a focus on a window gone waits for nothing.
+            const milliseconds attempt(5000);
             if (at) {
                 run_command({"xdotool", "mousemove", "--window", box.hex_id(),
                              std::to_string(at->x), std::to_string(at->y), "click", "1"},
-                            box.display);
+                            box.display, attempt);
             } else {
                 run_command({"xdotool", "windowfocus", "--sync", box.hex_id(), "key", "Return"},
-                            box.display);
+                            box.display, attempt);
             }
             return poll_until([&] { return !viewable(box); }, milliseconds(2000),
                               milliseconds(100));

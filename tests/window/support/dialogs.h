@@ -27,6 +27,9 @@ namespace plyswap::window_test {
 // (_NET_WM_NAME) too.
 std::vector<XWindow> windows_titled(const std::string& display, const std::string& title);
 
+// The window tree as xwininfo prints it, for failure messages.
+std::string window_tree(const std::string& display);
+
 // Polls until exactly one shown window's name contains `title`, up to `within`.
 std::optional<XWindow> wait_for_dialog(const std::string& display, const std::string& title,
                                        milliseconds within = milliseconds(60000));
