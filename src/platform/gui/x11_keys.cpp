@@ -41,6 +41,18 @@ X11Keys::X11Keys() {
     if (XkbGetState(display_, XkbUseCoreKbd, &state) == Success) {
         start_modifiers_ = modifiers_in(state.mods);
     }
+    // Asking the server for the lights every tick would cost a round trip
+    // (and a wake of the window thread) 60 times a second; a notice of each
+    // change comes in the event stream instead, after the key that made it.
+    // Selected before the first reading, so no change falls in between.
+    int opcode = 0;
+    int error_base = 0;
+    int major = XkbMajorVersion;
+    int minor = XkbMinorVersion;
+    lights_by_notice_ =
+        XkbQueryExtension(display_, &opcode, &xkb_event_base_, &error_base, &major, &minor) &&
+        XkbSelectEventDetails(display_, XkbUseCoreKbd, XkbIndicatorStateNotify,
+                              XkbAllIndicatorsMask, XkbAllIndicatorsMask);
     unsigned lights = 0;
     if (read_lights(lights)) {
         publish(lights);
@@ -72,13 +84,22 @@ void X11Keys::poll(const std::function<void(const KeyEvent&)>& deliver) {
     if (display_ == nullptr) {
         return;
     }
-    // The server answers after sending every event that came before the
-    // question, so those presses are queued here once the lights are known.
+    // Without notices the lights are asked for: the server answers after
+    // sending every event that came before the question, so those presses
+    // are queued here once the lights are known.
     unsigned lights = 0;
-    const bool lights_read = read_lights(lights);
+    bool lights_known = !lights_by_notice_ && read_lights(lights);
     while (XPending(display_) > 0) {
-        XEvent event;
-        XNextEvent(display_, &event);
+        XkbEvent notice;
+        XNextEvent(display_, &notice.core);
+        const XEvent& event = notice.core;
+        if (lights_by_notice_ && event.type == xkb_event_base_) {
+            if (notice.any.xkb_type == XkbIndicatorStateNotify) {
+                lights = notice.indicators.state;
+                lights_known = true;
+            }
+            continue;
+        }
         if (event.type == Expose) {
             exposed_ = true;
             continue;
@@ -99,7 +120,7 @@ void X11Keys::poll(const std::function<void(const KeyEvent&)>& deliver) {
             scroll_pressed_state_ = !scroll_pressed_state_;
         }
     }
-    if (lights_read) {
+    if (lights_known) {
         publish(lights);
     }
 }

@@ -36,9 +36,10 @@ public:
 
     // Starts watching the key presses on this window.
     void watch(unsigned long window);
-    // Reads the lock lights, delivers the key presses that arrived before
-    // them (Pause, Ctrl+Break and Num Lock as special key events), then
-    // publishes the lights for lock_states.
+    // Delivers the key presses that arrived (Pause, Ctrl+Break and Num Lock
+    // as special key events), then publishes the lights the last notice of a
+    // change among them gave, for lock_states. Where the server sends no
+    // such notices, the lights are asked for first.
     void poll(const std::function<void(const KeyEvent&)>& deliver);
     // Whether part of the window has had to be drawn again (uncovered,
     // mapped) since the last call.
@@ -58,6 +59,8 @@ private:
     bool scroll_light_seen_ = false;
     bool scroll_pressed_state_ = false;
     bool exposed_ = false;
+    bool lights_by_notice_ = false;
+    int xkb_event_base_ = -1;
     std::atomic<bool> caps_lock_{false};
     std::atomic<bool> num_lock_{false};
     std::atomic<bool> scroll_lock_{false};
