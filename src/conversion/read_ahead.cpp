@@ -58,8 +58,8 @@ ReadAhead::ReadAhead(BlockReader read, std::size_t block_bytes, std::size_t ring
       requests_(ring_.size()),
       half_(std::max<std::size_t>(ring_.size() / 2, 1)) {
     for (PreparedBlock& block : ring_) {
-        block.input.resize(block_bytes);
-        block.output.resize(block_bytes);
+        block.input.allocate(block_bytes);
+        block.output.allocate(block_bytes);
     }
     thread_ = std::thread([this] { run(); });
 }

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -24,10 +25,28 @@
 
 namespace plyswap::conversion {
 
+// A block's bytes, not cleared when made: each byte used is read or
+// converted into first, so a small file touches only the first pages of its
+// blocks, and a large one is not written over twice.
+class BlockBuffer {
+public:
+    void allocate(std::size_t bytes) {
+        bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+        size_ = bytes;
+    }
+    std::uint8_t* data() { return bytes_.get(); }
+    const std::uint8_t* data() const { return bytes_.get(); }
+    std::span<const std::uint8_t> bytes() const { return {bytes_.get(), size_}; }
+
+private:
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::size_t size_ = 0;
+};
+
 // One block: the input read at a position, and its whole records converted.
 struct PreparedBlock {
-    std::vector<std::uint8_t> input;
-    std::vector<std::uint8_t> output;
+    BlockBuffer input;
+    BlockBuffer output;
     std::optional<std::size_t> real;  // input bytes read; none when the read failed
     ConvertedRecords converted;
 };

@@ -19,8 +19,8 @@ RecordBlocks::RecordBlocks(ConversionState& state, ConversionIo& io, runtime::Ru
       runtime_(runtime),
       input_is_big_endian_(input_is_big_endian),
       block_bytes_(std::max(block_bytes, least_block_bytes)) {
-    local_.input.resize(block_bytes_);
-    local_.output.resize(block_bytes_);
+    local_.input.allocate(block_bytes_);
+    local_.output.allocate(block_bytes_);
     if (ahead_blocks > 0) {
         if (auto reader = io_.reader_for_other_thread()) {
             ahead_ = std::make_unique<ReadAhead>(std::move(*reader), block_bytes_, ahead_blocks,
@@ -57,7 +57,7 @@ std::int64_t RecordBlocks::fill_past_end(std::span<const PropertyLayout> propert
     const std::size_t records =
         std::min(static_cast<std::size_t>(most), block_bytes_ / record_bytes);
     const std::size_t bytes = records * record_bytes;
-    std::fill_n(local_.output.begin(), bytes, 0);
+    std::fill_n(local_.output.data(), bytes, 0);
     local_.real = 0;
     if (!commit(local_, bytes, true)) {
         return 0;
@@ -125,7 +125,7 @@ std::int64_t RecordBlocks::copy_records(const ElementLayout& element,
     if (!commit(*block, converted.bytes)) {
         return 0;
     }
-    leave_state(state_, converted.seen, block->input);
+    leave_state(state_, converted.seen, block->input.bytes());
     return converted.records;
 }
 
@@ -152,7 +152,7 @@ std::int64_t RecordBlocks::copy_values(unsigned size, std::int64_t most) {
     }
     RecordSeen seen;
     seen.last_value[size_class(size)] = static_cast<std::int64_t>((values - 1) * size);
-    leave_state(state_, seen, local_.input);
+    leave_state(state_, seen, local_.input.bytes());
     return static_cast<std::int64_t>(values);
 }
 
