@@ -16,7 +16,10 @@
 # the median on the small one, so that typing and the prompt's polling
 # cancel out; medians because these machines are noisy. The byte-by-byte
 # path is timed on a 5 MB file against cp of that file. Finally the largest
-# file goes big -> little -> big through the tool and must come back equal.
+# file goes big -> little -> big through the tool and must come back equal,
+# and bench/window_idle.sh gives what the window program costs at rest.
+# Times are reported as medians and as their ratio to cp's median on the
+# same file (time/cp: below 1 is faster than copying).
 #
 # The full run needs about 3 GB of free disk in the scratch folder (default
 # under $TMPDIR or /tmp; --dir puts it elsewhere). --quick divides the sizes
@@ -59,8 +62,8 @@ if [ ! -x /usr/bin/time ]; then
     [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends time
 fi
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLYSWAP_TESTS=OFF -DPLYSWAP_WINDOW=OFF >/dev/null
-cmake --build build-bench --target plyswap-headless plyswap-convert plyswap_make_mesh \
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLYSWAP_TESTS=OFF -DPLYSWAP_WINDOW=ON >/dev/null
+cmake --build build-bench --target plyswap plyswap-headless plyswap-convert plyswap_make_mesh \
     plyswap_byte_path_convert >&2
 headless="$PWD/build-bench/plyswap-headless"
 convert="$PWD/build-bench/plyswap-convert"
@@ -129,7 +132,7 @@ add_row() {
         if (us > 0) {
             time = sprintf("%.4f", us / 1e6)
             rate = sprintf("%.1f", bytes / us)
-            ratio = cp_rate == "" ? "1" : sprintf("%.3g", bytes / us / cp_rate)
+            ratio = cp_rate == "" ? "1" : sprintf("%.3g", us * cp_rate / bytes)
         }
         if (rss != "") memory = sprintf("%.1f", rss / 1024)
         printf "%-36s %9.2f %10s %10s %9s %9s", name, bytes / 1e6, time, rate, ratio, memory
@@ -250,7 +253,12 @@ if ! cmp "$largest" "$dir/RT2be.ply"; then
     exit 1
 fi
 
-printf '%-36s %9s %10s %10s %9s %9s\n' case "size MB" "median s" "MB/s" "MB/s/cp" "RSS MiB"
+# What the window program costs while it waits.
+note "window program at rest"
+idle=$(bash bench/window_idle.sh "$PWD/build-bench/plyswap")
+
+printf '%-36s %9s %10s %10s %9s %9s\n' case "size MB" "median s" "MB/s" "time/cp" "RSS MiB"
 printf '%s\n' "${rows[@]}"
 printf '%s\n' "${notes[@]}"
+printf '%s\n' "$idle"
 echo "rounds: $rounds; byte-by-byte path: 2; round trip of $(size_of "$largest") bytes: equal"
