@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -36,6 +38,9 @@ void make_pipe(int ends[2]) {
 
 // Waits for `pid` until `deadline`; kills it there. Returns the status and
 // whether the kill was needed.
+// How often a command still writing is looked at to see whether it ended.
+constexpr long output_poll_ms = 20;
+
 std::pair<ExitStatus, bool> reap(pid_t pid, Clock::time_point deadline) {
     int raw = 0;
     for (;;) {
@@ -192,13 +197,34 @@ CommandResult run_command(const std::vector<std::string>& argv, const std::strin
     CommandResult result;
     std::size_t written = 0;
     char buffer[65536];
+    // The output ends when the command has ended and its pipes are drained,
+    // not only at end of file: a process this one forks without exec (the
+    // message box library does, for each box) keeps copies of the pipes'
+    // write ends for as long as it runs.
+    std::optional<int> ended;
     while (out[0] >= 0 || err[0] >= 0) {
         const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
             break;
         }
+        if (!ended) {
+            int raw = 0;
+            if (::waitpid(pid, &raw, WNOHANG) == pid) {
+                ended = raw;
+                for (int fd : {out[0], err[0]}) {
+                    if (fd >= 0) {
+                        ::fcntl(fd, F_SETFL, O_NONBLOCK);
+                    }
+                }
+            }
+        }
         pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
-        if (::poll(fds, 3, static_cast<int>(left)) < 0) {
+        const int slice = ended ? 0 : static_cast<int>(std::min<long>(left, output_poll_ms));
+        const int ready = ::poll(fds, 3, slice);
+        if (ready == 0 && ended) {
+            break;  // drained
+        }
+        if (ready < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -223,7 +249,7 @@ CommandResult run_command(const std::vector<std::string>& argv, const std::strin
             const ssize_t n = ::read(fds[stream].fd, buffer, sizeof buffer);
             if (n > 0) {
                 (stream == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
-            } else if (n == 0 || errno != EINTR) {
+            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                 close_fd(stream == 0 ? out[0] : err[0]);
             }
         }
@@ -231,7 +257,11 @@ CommandResult run_command(const std::vector<std::string>& argv, const std::strin
     close_fd(in[1]);
     close_fd(out[0]);
     close_fd(err[0]);
-    std::tie(result.status, result.timed_out) = reap(pid, deadline);
+    if (ended) {
+        result.status = exit_status_from_wait(*ended);
+    } else {
+        std::tie(result.status, result.timed_out) = reap(pid, deadline);
+    }
     return result;
 }
 
