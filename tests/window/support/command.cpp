@@ -36,11 +36,11 @@ void make_pipe(int ends[2]) {
     }
 }
 
-// Waits for `pid` until `deadline`; kills it there. Returns the status and
-// whether the kill was needed.
 // How often a command still writing is looked at to see whether it ended.
 constexpr long output_poll_ms = 20;
 
+// Waits for `pid` until `deadline`; kills it there. Returns the status and
+// whether the kill was needed.
 std::pair<ExitStatus, bool> reap(pid_t pid, Clock::time_point deadline) {
     int raw = 0;
     for (;;) {
