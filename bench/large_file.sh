@@ -23,7 +23,9 @@ while (($#)); do
 done
 [[ "$gigabytes" =~ ^[1-9][0-9]*$ ]] || { echo "usage: bash bench/large_file.sh [GB] [--dir PATH]" >&2; exit 2; }
 
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLYSWAP_TESTS=OFF >/dev/null
+scripts/install-deps.sh
+# The same options as bench/throughput.sh, so neither reconfigures the other.
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLYSWAP_TESTS=OFF -DPLYSWAP_WINDOW=ON >/dev/null
 cmake --build build-bench --target plyswap-convert plyswap_make_mesh >&2
 convert="$PWD/build-bench/plyswap-convert"
 

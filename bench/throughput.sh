@@ -57,11 +57,6 @@ note() { echo "-- $*" >&2; }
 
 # Build.
 scripts/install-deps.sh
-if [ ! -x /usr/bin/time ]; then
-    sudo_cmd=()
-    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends time
-fi
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLYSWAP_TESTS=OFF -DPLYSWAP_WINDOW=ON >/dev/null
 cmake --build build-bench --target plyswap plyswap-headless plyswap-convert plyswap_make_mesh \
     plyswap_byte_path_convert >&2
