@@ -1,162 +1,192 @@
-#include "app/convert/convert_job.h"
+#include "cli/convert_job.h"
 
-#include <cerrno>
+#include <unistd.h>
+
 #include <cstring>
 
-#include "app/convert/job_files.h"
-#include "app/convert/progress_bar.h"
-#include "app/convert/quiet_engine.h"
-#include "app/convert/summary.h"
+#include "cli/progress_bar.h"
+#include "cli/shown_name.h"
+#include "cli/summary.h"
 #include "conversion/messages.h"
+#include "conversion/stream_conversion.h"
+#include "platform/descriptor_stream.h"
+#include "platform/file_attributes.h"
+#include "platform/file_kinds.h"
 #include "platform/file_replacement.h"
-#include "platform/interrupt_cleanup.h"
+#include "platform/terminal.h"
 
-namespace plyswap::app::convert {
+namespace plyswap::cli {
 
 namespace {
-
-std::string reason(int error) {
-    if (error == ESPIPE) {
-        return "not a file of bytes (a pipe, a socket or a device)";
-    }
-    return std::strerror(error);
-}
 
 JobResult failure(std::string line) {
     return {failed, {std::move(line)}, {}};
 }
 
-bool is_warning(std::string_view row) {
-    return row == conversion::messages::input_ends_early ||
-           row == conversion::messages::negative_list_count;
-}
-
-// The temporary file of one job: removed unless it took the output's place.
-class Temporary {
+// Closes a descriptor this job opened, and only that.
+class OwnedDescriptor {
 public:
-    Temporary(int descriptor, std::string path) : descriptor_(descriptor), path_(std::move(path)) {
-        platform::set_file_to_remove_on_interrupt(path_);
-    }
-    ~Temporary() {
-        platform::set_file_to_remove_on_interrupt("");
-        platform::close_file(descriptor_);
-        if (!kept_) {
-            platform::remove_file(path_);
+    explicit OwnedDescriptor(int descriptor) : descriptor_(descriptor) {}
+    ~OwnedDescriptor() {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
         }
     }
-    Temporary(const Temporary&) = delete;
-    Temporary& operator=(const Temporary&) = delete;
-
-    int descriptor() const { return descriptor_; }
-    const std::string& path() const { return path_; }
-    void kept() { kept_ = true; }
+    OwnedDescriptor(const OwnedDescriptor&) = delete;
+    OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
 
 private:
     int descriptor_;
-    std::string path_;
-    bool kept_ = false;
 };
 
-// Puts the finished temporary file in the target's place, with its
-// attributes; a replaced file is on the disk before it goes.
-std::optional<std::string> put_in_place(Temporary& temporary, const std::string& target,
-                                        const std::string& shown_name, bool replaces) {
-    if (const int error = platform::take_attributes(temporary.descriptor(), target)) {
-        return shown_name + ": setting the permissions of the new file: " + reason(error);
+// Where the converted bytes go: standard output, or a temporary file to
+// take the target's place.
+struct Destination {
+    bool to_standard_output = false;
+    platform::OutputTarget target;
+};
+
+std::string transfer_failure(const conversion::StreamFailure& failure, const std::string& input,
+                             const std::string& output) {
+    return (failure.writing ? output + ": writing byte " : input + ": reading byte ") +
+           std::to_string(failure.offset + 1) + ": " + std::strerror(failure.error);
+}
+
+std::vector<std::string> warnings(const conversion::StreamReport& report) {
+    std::vector<std::string> rows;
+    if (report.negative_list_count) {
+        rows.emplace_back(conversion::messages::negative_list_count);
     }
-    if (const int error =
-            platform::replace_with(temporary.descriptor(), temporary.path(), target, replaces)) {
-        return shown_name + ": replacing it with the new file: " + reason(error);
+    if (report.input_ended_early) {
+        rows.emplace_back(conversion::messages::input_ends_early);
     }
-    temporary.kept();
-    return std::nullopt;
+    if (report.tail_bytes > 0) {
+        rows.push_back("warning: " + with_thousands(report.tail_bytes) +
+                       (report.tail_bytes == 1 ? " byte" : " bytes") +
+                       " after the last record kept as " +
+                       (report.tail_bytes == 1 ? "it was" : "they were"));
+    }
+    return rows;
 }
 
 }  // namespace
 
-JobResult convert_file(const JobRequest& request) {
-    const platform::Opened input = platform::open_existing_file(request.input);
-    if (input.descriptor < 0) {
-        return failure(request.input + ": " + reason(input.error));
-    }
-    const std::uint64_t input_bytes = platform::size_of(input.descriptor);
-    const int engine_input = input.descriptor;
+JobResult Jobs::convert(const JobRequest& request) {
+    const std::string shown_in = shown_input(request.input);
+    const std::string shown_out = request.in_place ? shown_in : shown_output(request.output);
 
-    // The file to replace: through symbolic links, so a link stays a link.
-    const bool replaces = request.in_place || platform::exists(request.output);
-    const std::string target = replaces ? platform::resolved_path(request.output) : request.output;
-    std::string temporary_path;
-    const platform::Opened created = platform::create_temporary_beside(target, temporary_path);
-    if (created.descriptor < 0) {
-        platform::close_file(engine_input);
-        return failure(request.output +
-                       ": creating a temporary file beside it: " + reason(created.error));
-    }
-    Temporary temporary(created.descriptor, temporary_path);
-    const int engine_output = platform::duplicate_descriptor(created.descriptor);
-    if (engine_output < 0) {
-        platform::close_file(engine_input);
-        return failure(request.output + ": " + reason(errno));
-    }
-
-    // The engine closes both descriptors with its channels.
-    JobFiles files(engine_input, engine_output);
-    EngineOutcome outcome;
-    {
-        const ProgressBar bar(request.show_progress, request.input, input_bytes,
-                              [&files] { return files.bytes_read(); });
-        outcome = run_quiet_engine(files, request.to);
-    }
-    if (outcome.stopped) {
-        const auto noted = files.last_failure();
-        if (!noted) {
-            return failure(request.input + ": the conversion stopped");
+    // The output is looked at before anything is read.
+    Destination destination;
+    if (!request.in_place) {
+        if (request.output == "-") {
+            destination.to_standard_output = true;
+        } else {
+            destination.target = platform::examine_output(request.output);
+            if (destination.target.kind == platform::OutputKind::refused) {
+                if (destination.target.error != 0) {
+                    return failure(shown_out + ": " + std::strerror(destination.target.error));
+                }
+                return failure(shown_out + ": is " + destination.target.refusal +
+                               "; only a regular file is replaced, and it was left as it is");
+            }
         }
-        const std::string& shown = noted->writing ? request.output : request.input;
-        return failure(shown + (noted->writing ? ": writing byte " : ": reading byte ") +
-                       std::to_string(noted->offset + 1) + ": " + reason(noted->error));
     }
-    const conversion::ConversionReport& report = outcome.report;
+
+    const bool from_standard_input = request.input == "-";
+    const platform::OpenedInput input = from_standard_input
+                                            ? platform::describe_input(STDIN_FILENO)
+                                            : platform::open_input_file(request.input);
+    const OwnedDescriptor input_closer(from_standard_input ? -1 : input.descriptor);
+    if (input.descriptor < 0) {
+        if (!input.refusal.empty()) {
+            return failure(shown_in + ": is " + input.refusal + ", not a file to read");
+        }
+        return failure(shown_in + ": " + std::strerror(input.error));
+    }
+    if (request.in_place) {
+        if (!input.regular) {
+            return failure(shown_in + ": is a pipe; --in-place converts regular files only");
+        }
+        if (!done_in_place_.insert({input.identity.device, input.identity.inode}).second) {
+            return {};  // the same file as one before: converted once
+        }
+        destination.target = platform::examine_output(request.input);
+        if (destination.target.kind != platform::OutputKind::regular) {
+            return failure(shown_in + ": " +
+                           (destination.target.error != 0 ? std::strerror(destination.target.error)
+                                                          : "is " + destination.target.refusal));
+        }
+    }
+
+    const bool replaces = destination.target.kind == platform::OutputKind::regular;
+    std::optional<platform::TemporaryFile> temporary;
+    if (!destination.to_standard_output) {
+        temporary.emplace(platform::folder_of(destination.target.path), replaces);
+        if (temporary->descriptor() < 0) {
+            return failure(shown_out + ": creating a temporary file in its folder: " +
+                           std::strerror(temporary->error()));
+        }
+    }
+
+    platform::DescriptorInput in(input.descriptor);
+    platform::DescriptorOutput out(temporary ? temporary->descriptor() : STDOUT_FILENO);
+    conversion::StreamRequest stream_request;
+    stream_request.to = request.to;
+    stream_request.copy_when_unchanged = !request.in_place;
+    conversion::StreamConversion conversion(in, out, stream_request);
+    conversion::StreamReport report;
+    {
+        const ProgressBar bar(
+            request.show_progress, shown_in,
+            input.regular ? std::optional<std::uint64_t>(input.size) : std::nullopt,
+            {[&conversion] { return conversion.bytes_read(); },
+             [] { return platform::terminal_columns(STDERR_FILENO); }});
+        report = conversion.run();
+    }
 
     JobResult result;
-    if (report.already_in_order) {
-        if (!request.in_place) {
-            const platform::Opened again = platform::open_existing_file(request.input);
-            const int error = again.descriptor < 0 ? again.error
-                                                   : platform::copy_contents(
-                                                         again.descriptor, temporary.descriptor());
-            platform::close_file(again.descriptor);
-            if (error != 0) {
-                return failure(request.output + ": copying the input: " + reason(error));
+    switch (report.result) {
+        case conversion::StreamResult::refused:
+            result.status = refused;
+            for (const std::string& row : report.refusal) {
+                result.lines.push_back(shown_in + ": " + row);
             }
-            if (auto problem = put_in_place(temporary, target, request.output, replaces)) {
-                return failure(*problem);
+            return result;
+        case conversion::StreamResult::failed:
+            result = failure(transfer_failure(*report.failure, shown_in, shown_out));
+            if (destination.to_standard_output && report.output_started) {
+                result.lines.push_back(shown_out + ": the file written there is incomplete");
             }
-        }
-        result.summary = unchanged_summary(request.input, report.input_order.value_or(*request.to),
-                                           request.in_place);
+            return result;
+        case conversion::StreamResult::unchanged:
+            result.summary = unchanged_summary(shown_in, report.from, request.in_place);
+            if (request.in_place) {
+                return result;
+            }
+            break;
+        case conversion::StreamResult::converted:
+            for (const std::string& row : warnings(report)) {
+                result.lines.push_back(shown_in + ": " + row);
+                result.status = warned;
+            }
+            result.summary = conversion_summary(shown_in, report.from, report.to, report.layout,
+                                                conversion.bytes_read(), report.tail_bytes);
+            break;
+    }
+    if (!temporary) {
         return result;
     }
-    if (!report.records_copied) {
-        result.status = refused;
-        for (const std::string_view row : report.rows) {
-            result.errors.push_back(request.input + ": " + std::string(row));
-        }
-        return result;
-    }
-    for (const std::string_view row : report.rows) {
-        result.errors.push_back(request.input + ": " + std::string(row));
-        if (is_warning(row)) {
-            result.status = warned;
+    if (replaces) {
+        const std::string problem = platform::carry_attributes(
+            temporary->descriptor(), temporary->path(), destination.target.path);
+        if (!problem.empty()) {
+            return failure(shown_out + ": " + problem + "; left as it was");
         }
     }
-    if (auto problem = put_in_place(temporary, target, request.output, replaces)) {
-        return failure(*problem);
+    if (const int error = temporary->replace(destination.target.path, replaces)) {
+        return failure(shown_out + ": replacing it with the new file: " + std::strerror(error));
     }
-    result.summary =
-        conversion_summary(request.input, report.input_order.value_or(conversion::ByteOrder::big),
-                           report.layout, input_bytes);
     return result;
 }
 
-}  // namespace plyswap::app::convert
+}  // namespace plyswap::cli

@@ -1,42 +1,46 @@
-// One file converted by the command line, all or nothing: the result is
-// written to a temporary file beside the output and put in its place only
-// when the conversion succeeded, so the output is either the whole new file
-// or exactly what it was. In place, the file keeps its permission bits, its
-// owner and group where the system allows, and a symbolic link stays a link
-// to the converted file.
+// One file of the command line, all or nothing: the output's kind checked
+// and the input opened before anything is read, the result written to a
+// temporary file beside the output and put in its place only when the
+// conversion succeeded (or streamed to standard output), so the output is
+// either the whole new file or exactly what it was. In place, the file
+// keeps its permission bits, owner, group, extended attributes and ACLs,
+// and a symbolic link stays a link to the converted file.
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "conversion/conversion_options.h"
+#include "cli/exit_status.h"
+#include "conversion/header_reader.h"
 
-namespace plyswap::app::convert {
-
-// Exit statuses, the highest of all files being the command's.
-enum Status : int {
-    converted = 0,  // or already in the byte order asked for
-    refused = 1,    // not a file the tool converts
-    usage = 2,
-    failed = 3,  // opening, reading, writing or replacing failed
-    warned = 4,  // converted, with a warning
-};
+namespace plyswap::cli {
 
 struct JobRequest {
-    std::string input;   // as typed
-    std::string output;  // the same as input in place
+    std::string input;   // as typed; "-" for standard input
+    std::string output;  // as typed; "-" for standard output; unused in place
     bool in_place = false;
-    std::optional<conversion::ByteOrder> to;
+    std::optional<conversion::Encoding> to;
     bool show_progress = false;
 };
 
 struct JobResult {
     Status status = converted;
-    std::vector<std::string> errors;  // each a line for standard error, without the program name
-    std::string summary;              // for a terminal; empty when there is none
+    // Lines for standard error, each to follow the program's name.
+    std::vector<std::string> lines;
+    std::string summary;  // for a terminal; empty when there is none
 };
 
-JobResult convert_file(const JobRequest& request);
+class Jobs {
+public:
+    JobResult convert(const JobRequest& request);
 
-}  // namespace plyswap::app::convert
+private:
+    // Files converted in place so far, by device and inode: a file named
+    // twice, through any path or link, is converted once.
+    std::set<std::pair<std::uint64_t, std::uint64_t>> done_in_place_;
+};
+
+}  // namespace plyswap::cli
