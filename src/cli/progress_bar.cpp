@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "platform/interrupt_cleanup.h"
 
@@ -18,21 +19,33 @@ constexpr std::size_t widest_bar = 30;
 constexpr std::size_t narrowest_bar = 5;
 constexpr std::size_t shortest_name = 8;
 
-std::string figures(std::uint64_t done, std::optional<std::uint64_t> total, double seconds) {
+// The figures after the bar, the fullest first: narrower terminals get the
+// shorter ones so that a bar still fits.
+std::vector<std::string> figures(std::uint64_t done, std::optional<std::uint64_t> total,
+                                 double seconds) {
     const double rate = seconds > 0 ? static_cast<double>(done) / 1e6 / seconds : 0.0;
     char text[96];
     if (!total) {
         std::snprintf(text, sizeof text, "  %.1f MB  %.1f MB/s", static_cast<double>(done) / 1e6,
                       rate);
-        return text;
+        return {text};
     }
     const double share =
         *total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(*total);
     const double left = rate > 0 ? (static_cast<double>(*total - done) / 1e6) / rate : 0.0;
     const auto left_seconds = static_cast<long>(left + 0.5);
-    std::snprintf(text, sizeof text, " %3d%% %.1f MB/s %ld:%02ld left",
-                  static_cast<int>(share * 100), rate, left_seconds / 60, left_seconds % 60);
-    return text;
+    const int percent = static_cast<int>(share * 100);
+    std::vector<std::string> forms;
+    std::snprintf(text, sizeof text, " %3d%% %.1f MB/s %ld:%02ld left", percent, rate,
+                  left_seconds / 60, left_seconds % 60);
+    forms.emplace_back(text);
+    std::snprintf(text, sizeof text, " %3d%% %.1f MB/s %ld:%02ld", percent, rate, left_seconds / 60,
+                  left_seconds % 60);
+    forms.emplace_back(text);
+    std::snprintf(text, sizeof text, " %3d%% %ld:%02ld", percent, left_seconds / 60,
+                  left_seconds % 60);
+    forms.emplace_back(text);
+    return forms;
 }
 
 // The name's last bytes, "..." in front when cut.
@@ -50,16 +63,23 @@ std::string name_within(std::string_view label, std::size_t room) {
 
 std::string progress_line(std::string_view label, std::uint64_t done,
                           std::optional<std::uint64_t> total, double seconds, std::size_t width) {
-    std::string tail = figures(done, total, seconds);
+    const std::vector<std::string> forms = figures(done, total, seconds);
+    // The bar's brackets and the blank before them take three columns.
+    constexpr std::size_t least_with_bar = shortest_name + 3 + narrowest_bar;
+    std::string tail = forms.back();
+    for (const std::string& form : forms) {
+        if (form.size() + least_with_bar <= width) {
+            tail = form;
+            break;
+        }
+    }
     if (tail.size() >= width) {
         return tail.substr(0, width);
     }
     const std::size_t room = width - tail.size();
-    // The bar's brackets and the blank before them take three columns.
     std::size_t bar = 0;
-    if (total && room >= shortest_name + 3 + narrowest_bar) {
+    if (total && room >= least_with_bar) {
         bar = std::min(widest_bar, room - shortest_name - 3);
-        bar = std::max(bar, narrowest_bar);
     }
     const std::size_t name_room = room - (bar > 0 ? bar + 3 : 0);
     std::string line = name_within(label, name_room);
