@@ -51,16 +51,18 @@ int usage_error(const std::string& message) {
 
 int run(int argc, char** argv) {
     CLI::App command{
-        "Rewrites binary PLY files with the other byte order: big-endian becomes\n"
-        "little-endian and the other way round. Layouts the header declares\n"
-        "convert as declared; bytes after the last record are kept as they are.\n"
-        "A file that cannot be converted is refused and nothing is written; the\n"
-        "output is written whole or not at all. INPUT or OUTPUT '-' is standard\n"
-        "input or output.",
+        "Converts PLY files between their three encodings: ASCII, binary\n"
+        "big-endian and binary little-endian. Without --to, a binary file gets\n"
+        "the other byte order and an ASCII file becomes binary little-endian.\n"
+        "The header is kept byte for byte but for its format line's encoding\n"
+        "word; bytes after the last record are kept as they are. A file that\n"
+        "cannot be converted is refused and nothing is written; the output is\n"
+        "written whole or not at all. INPUT or OUTPUT '-' is standard input or\n"
+        "output.",
         program};
     command.formatter(std::make_shared<HelpLayout>());
     command.footer(
-        "Exit status: 0 converted (or already in the byte order asked for),\n"
+        "Exit status: 0 converted (or already in the encoding asked for),\n"
         "1 refused, 2 wrong usage, 3 a file could not be opened, read, written or\n"
         "replaced, 4 converted with a warning. With several files, the most severe\n"
         "in the order 3, 1, 4, 0.");
@@ -69,9 +71,9 @@ int run(int argc, char** argv) {
     bool in_place = false;
     bool quiet = false;
     std::vector<std::string> names;
-    command.add_option("--to", to, "Write this byte order; a file already in it is left as it is")
-        ->check(CLI::IsMember({"big", "little"}))
-        ->option_text("big|little");
+    command.add_option("--to", to, "Write this encoding; a file already in it is left as it is")
+        ->check(CLI::IsMember({"ascii", "big", "little"}))
+        ->option_text("ascii|big|little");
     command.add_flag("--in-place", in_place,
                      "Convert each FILE in place (needs room for one copy beside it)");
     command.add_flag("-q,--quiet", quiet, "No progress bar and no summary on a terminal");
@@ -108,9 +110,12 @@ int run(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
     const bool on_terminal = !quiet && platform::is_terminal(STDERR_FILENO);
     std::optional<conversion::Encoding> order;
-    if (!to.empty()) {
-        order = to == "big" ? conversion::Encoding::binary_big_endian
-                            : conversion::Encoding::binary_little_endian;
+    if (to == "ascii") {
+        order = conversion::Encoding::ascii;
+    } else if (to == "big") {
+        order = conversion::Encoding::binary_big_endian;
+    } else if (to == "little") {
+        order = conversion::Encoding::binary_little_endian;
     }
     std::vector<cli::JobRequest> jobs;
     if (in_place) {

@@ -151,6 +151,9 @@ JobResult Jobs::convert(const JobRequest& request) {
             for (const std::string& row : report.refusal) {
                 result.lines.push_back(shown_in + ": " + row);
             }
+            if (destination.to_standard_output && report.output_started) {
+                result.lines.push_back(shown_out + ": the file written there is incomplete");
+            }
             return result;
         case conversion::StreamResult::failed:
             result = failure(transfer_failure(*report.failure, shown_in, shown_out));

@@ -11,13 +11,6 @@ OutputWindow::OutputWindow(platform::OutputStream& output, std::size_t capacity)
       buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(capacity)),
       end_(buffer_.get()) {}
 
-std::uint8_t* OutputWindow::room(std::size_t count) {
-    if (static_cast<std::size_t>(start() + capacity_ - end_) < count) {
-        flush();
-    }
-    return end_;
-}
-
 void OutputWindow::put(std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
         const std::size_t part = std::min(bytes.size(), capacity_);
@@ -28,18 +21,49 @@ void OutputWindow::put(std::span<const std::uint8_t> bytes) {
 }
 
 bool OutputWindow::flush() {
-    const std::size_t gathered = static_cast<std::size_t>(end_ - start());
-    end_ = start();
-    if (failed() || gathered == 0) {
+    mark_ = nullptr;
+    return write_out(static_cast<std::size_t>(end_ - start()));
+}
+
+std::uint8_t* OutputWindow::room(std::size_t count) {
+    if (static_cast<std::size_t>(start() + capacity_ - end_) >= count) {
+        return end_;
+    }
+    if (mark_ && mark_ > start()) {
+        // Out goes what lies before the record being written; the record
+        // moves to the front.
+        const std::size_t before = static_cast<std::size_t>(mark_ - start());
+        const std::size_t held = static_cast<std::size_t>(end_ - mark_);
+        write_out(before);
+        std::memmove(start(), start() + before, held);
+        end_ = start() + held;
+        mark_ = start();
+        if (static_cast<std::size_t>(start() + capacity_ - end_) >= count) {
+            return end_;
+        }
+    }
+    // The record alone fills the buffer: it goes out as it comes.
+    flush();
+    return end_;
+}
+
+bool OutputWindow::write_out(std::size_t count) {
+    if (failed() || count == 0) {
+        if (count == static_cast<std::size_t>(end_ - start())) {
+            end_ = start();
+        }
         return !failed();
     }
-    const platform::Transfer done = output_.write({start(), gathered});
+    const platform::Transfer done = output_.write({start(), count});
+    if (count == static_cast<std::size_t>(end_ - start())) {
+        end_ = start();
+    }
     if (done.error != 0) {
         failure_ =
             StreamFailure{true, written_ + static_cast<std::uint64_t>(done.count), done.error};
         return false;
     }
-    written_ += gathered;
+    written_ += count;
     return true;
 }
 

@@ -28,6 +28,18 @@ public:
     // Writes out everything gathered.
     bool flush();
 
+    // The record written from here on is held back from the output until
+    // the next mark, as long as the buffer can hold it: writing out makes
+    // room only up to the mark. A record longer than the buffer is written
+    // out as it comes.
+    void mark_record() { mark_ = end_; }
+    // Takes back the record begun at the last mark, if it is still held.
+    void drop_record() {
+        if (mark_) {
+            end_ = mark_;
+        }
+    }
+
     std::size_t capacity() const { return capacity_; }
     bool failed() const { return failure_.has_value(); }
     const std::optional<StreamFailure>& failure() const { return failure_; }
@@ -40,7 +52,10 @@ private:
     platform::OutputStream& output_;
     std::size_t capacity_;
     std::unique_ptr<std::uint8_t[]> buffer_;
+    bool write_out(std::size_t count);
+
     std::uint8_t* end_;
+    std::uint8_t* mark_ = nullptr;
     std::uint64_t written_ = 0;
     std::optional<StreamFailure> failure_;
 };

@@ -5,7 +5,11 @@
 #include "conversion/binary_records.h"
 #include "conversion/body_checks.h"
 #include "conversion/messages.h"
+#include "conversion/record_walk.h"
 #include "conversion/stream_messages.h"
+#include "conversion/text_values.h"
+#include "conversion/value_fault.h"
+#include "conversion/value_streams.h"
 
 namespace plyswap::conversion {
 
@@ -55,6 +59,44 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+std::string_view line_end_text(LineEnding ending) {
+    switch (ending) {
+        case LineEnding::crlf:
+            return "\r\n";
+        case LineEnding::cr:
+            return "\r";
+        case LineEnding::lf:
+            break;
+    }
+    return "\n";
+}
+
+bool is_text_byte_blank(std::uint8_t byte) {
+    return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n';
+}
+
+// The plan for records read or written as text: the layout exactly as
+// declared, every property with its type.
+std::optional<BodyPlan> text_plan(const ReadHeader& header, StreamReport& report) {
+    if (!header.layout.has_properties()) {
+        report.refusal = {std::string(stream_messages::no_property_types)};
+        return std::nullopt;
+    }
+    BodyPlan plan = plan_declared_body(header.layout);
+    if (!plan.refusal_rows.empty()) {
+        for (const std::string_view row : plan.refusal_rows) {
+            report.refusal.emplace_back(row);
+        }
+        report.refusal.emplace_back(messages::cannot_process_file);
+        return std::nullopt;
+    }
+    if (!plan.layout.fields_complete) {
+        report.refusal = {std::string(stream_messages::too_many_properties_for_text)};
+        return std::nullopt;
+    }
+    return plan;
+}
+
 }  // namespace
 
 StreamConversion::StreamConversion(platform::InputStream& input, platform::OutputStream& output,
@@ -74,20 +116,23 @@ StreamReport StreamConversion::run() {
     report.to = request_.to.value_or(default_target(header.encoding));
 
     // Everything is decided before the first byte is written.
+    const bool text = report.from == Encoding::ascii || report.to == Encoding::ascii;
     std::optional<BodyPlan> plan;
     if (report.to != report.from) {
-        if (report.from == Encoding::ascii || report.to == Encoding::ascii) {
-            report.refusal = {std::string(messages::cannot_read_file),
-                              std::string(messages::ascii_format)};
-            return report;
-        }
-        plan = plan_body(header.vertex_count, header.face_count, header.layout);
-        if (!plan->refusal_rows.empty()) {
-            for (const std::string_view row : plan->refusal_rows) {
-                report.refusal.emplace_back(row);
+        if (text) {
+            plan = text_plan(header, report);
+            if (!plan) {
+                return report;
             }
-            report.refusal.emplace_back(messages::cannot_process_file);
-            return report;
+        } else {
+            plan = plan_body(header.vertex_count, header.face_count, header.layout);
+            if (!plan->refusal_rows.empty()) {
+                for (const std::string_view row : plan->refusal_rows) {
+                    report.refusal.emplace_back(row);
+                }
+                report.refusal.emplace_back(messages::cannot_process_file);
+                return report;
+            }
         }
     }
     if (!header_kept_whole_ && !input_.rewind_to(0)) {
@@ -108,6 +153,11 @@ StreamReport StreamConversion::run() {
     report.result = StreamResult::converted;
     report.layout = std::move(plan->layout);
     write_header(header, report.to);
+    if (text) {
+        convert_values(header, report);
+        finish(report);
+        return report;
+    }
     const RecordsOutcome records = swap_binary_records(
         report.layout, report.from == Encoding::binary_big_endian, input_, output_);
     report.input_ended_early = records.input_ended_early;
@@ -117,6 +167,66 @@ StreamReport StreamConversion::run() {
     }
     finish(report);
     return report;
+}
+
+void StreamConversion::convert_values(const ReadHeader& header, StreamReport& report) {
+    const bool big_out = report.to == Encoding::binary_big_endian;
+    WalkNotes notes;
+    WalkEnd end = WalkEnd::complete;
+    std::optional<ValueFault> fault;
+    if (report.from == Encoding::ascii) {
+        TextValues source(input_, header.lines + 1);
+        BinaryWriter sink(output_, big_out);
+        end = walk_records(report.layout, source, sink, notes);
+        fault = source.fault();
+    } else {
+        BinaryValues source(input_, report.from == Encoding::binary_big_endian);
+        TextWriter sink(output_, line_end_text(header.ending));
+        end = walk_records(report.layout, source, sink, notes);
+    }
+    report.negative_list_count = notes.negative_list_count;
+    switch (end) {
+        case WalkEnd::complete:
+            if (report.from == Encoding::ascii) {
+                copy_rest_unless_blank(report);
+            } else {
+                copy_rest(report, true);
+            }
+            break;
+        case WalkEnd::input_ended:
+            report.input_ended_early = true;
+            break;
+        case WalkEnd::stopped:
+            if (fault) {
+                report.result = StreamResult::refused;
+                report.refusal = {describe(*fault)};
+            }
+            break;
+    }
+}
+
+void StreamConversion::copy_rest_unless_blank(StreamReport& report) {
+    // Blank lines after the last record are no part of the data: they are
+    // dropped, as far as the buffer can hold them back. Anything else that
+    // follows is kept as it is, from the end of the last record's line.
+    output_.mark_record();
+    std::uint64_t copied = 0;
+    bool blank = true;
+    while (!output_.failed()) {
+        if (input_.size() == 0 && !input_.fill()) {
+            break;
+        }
+        const auto bytes = input_.bytes();
+        blank = blank && std::all_of(bytes.begin(), bytes.end(), is_text_byte_blank);
+        copied += bytes.size();
+        output_.put(bytes);
+        input_.consume(bytes.size());
+    }
+    if (blank && copied <= output_.capacity()) {
+        output_.drop_record();
+        copied = 0;
+    }
+    report.tail_bytes = copied;
 }
 
 bool StreamConversion::read_header(HeaderReader& reader, StreamReport& report) {
@@ -207,7 +317,7 @@ bool StreamConversion::finish(StreamReport& report) {
     report.output_started = output_.total() > 0;
     const std::optional<StreamFailure>& failure =
         output_.failure() ? output_.failure() : input_.failure();
-    if (failure) {
+    if (failure && report.result != StreamResult::refused) {
         report.result = StreamResult::failed;
         report.failure = failure;
         return false;

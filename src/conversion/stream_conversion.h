@@ -69,6 +69,8 @@ private:
     bool write_header(const ReadHeader& header, std::optional<Encoding> new_encoding);
     void copy_input(std::uint64_t count);
     void copy_rest(StreamReport& report, bool is_tail);
+    void copy_rest_unless_blank(StreamReport& report);
+    void convert_values(const ReadHeader& header, StreamReport& report);
     bool finish(StreamReport& report);
 
     StreamRequest request_;
