@@ -152,6 +152,11 @@ TextProblem read_real(std::string_view text, Real& value) {
     if (error != std::errc() || end != last) {
         return TextProblem::not_a_number;
     }
+    if (std::isnan(value)) {
+        // Whatever "nan(...)" says, a plain quiet NaN of its sign: text
+        // carries no payload either way.
+        value = std::copysign(std::numeric_limits<Real>::quiet_NaN(), value);
+    }
     return TextProblem::none;
 }
 

@@ -85,6 +85,7 @@ WalkEnd walk_records(const RecordLayout& layout, Source& source, Sink& sink, Wal
                 }
             }
             place.field = nullptr;
+            place.in_list = false;
             end = source.end_record(place);
             if (end != WalkEnd::complete) {
                 sink.abandon_record();

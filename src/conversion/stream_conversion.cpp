@@ -175,7 +175,7 @@ void StreamConversion::convert_values(const ReadHeader& header, StreamReport& re
     WalkEnd end = WalkEnd::complete;
     std::optional<ValueFault> fault;
     if (report.from == Encoding::ascii) {
-        TextValues source(input_, header.lines + 1);
+        TextValues source(input_, header.lines + 1, header.ending == LineEnding::cr);
         BinaryWriter sink(output_, big_out);
         end = walk_records(report.layout, source, sink, notes);
         fault = source.fault();
@@ -200,6 +200,7 @@ void StreamConversion::convert_values(const ReadHeader& header, StreamReport& re
             if (fault) {
                 report.result = StreamResult::refused;
                 report.refusal = {describe(*fault)};
+                report.fault = fault;
             }
             break;
     }

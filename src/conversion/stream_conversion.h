@@ -15,6 +15,7 @@
 #include "conversion/input_window.h"
 #include "conversion/output_window.h"
 #include "conversion/record_layout.h"
+#include "conversion/value_fault.h"
 #include "platform/byte_stream.h"
 
 namespace plyswap::conversion {
@@ -44,8 +45,9 @@ struct StreamReport {
     StreamResult result = StreamResult::refused;
     Encoding from = Encoding::binary_big_endian;
     Encoding to = Encoding::binary_little_endian;
-    // Why it was refused, row by row.
+    // Why it was refused, row by row; for a fault of a text body, the fault.
     std::vector<std::string> refusal;
+    std::optional<ValueFault> fault;
     std::optional<StreamFailure> failure;
     bool input_ended_early = false;
     bool negative_list_count = false;

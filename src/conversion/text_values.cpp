@@ -56,7 +56,7 @@ std::optional<std::uint8_t> TextValues::skip_blanks() {
 void TextValues::take_line_end() {
     const bool cr = input_.bytes()[0] == carriage_return;
     input_.consume(1);
-    if (cr && input_.ensure(1) && input_.bytes()[0] == line_feed) {
+    if (cr && !cr_lines_ && input_.ensure(1) && input_.bytes()[0] == line_feed) {
         input_.consume(1);
     }
     ++line_;

@@ -276,6 +276,14 @@ TEST(TextConversion, LineEndsOfEveryKindInEveryDirection) {
         // Text to binary, and binary to binary: the header's line ends kept.
         EXPECT_EQ(stream_text(text, Encoding::binary_big_endian).output, big);
         EXPECT_EQ(stream(stream(big, std::nullopt).output, std::nullopt).output, big);
+        // A tail that begins with a line end comes back whole, whatever
+        // ended the last record's line.
+        for (const std::string tail : {"\nX", "\rX", "\r\nX"}) {
+            SCOPED_TRACE("tail " + tail);
+            const Bytes tailed = concat_bytes(big, bytes_of(tail));
+            const Streamed there = stream(tailed, Encoding::ascii);
+            EXPECT_EQ(stream(there.output, Encoding::binary_big_endian).output, tailed);
+        }
     }
 }
 
