@@ -113,8 +113,10 @@ void LayoutReader::add_field(const HeaderLine& line, bool is_list) {
     set_field_name(field, line.word(name_word));
     field.name_cut = field.name_cut || line.word_cut(name_word);
     field.type = *find_type_word(line.word(is_list ? 3 : 1));
+    field.value_type = type_word(field.type).type;
     if (is_list) {
         field.count = *find_type_word(line.word(2));
+        field.count_type = type_word(field.count).type;
     }
     layout_.fields.push_back(field);
     ++layout_.elements.back().field_count;

@@ -50,8 +50,11 @@ struct FieldLayout {
     std::array<char, 32> name{};
     bool name_cut = false;
     bool is_list = false;
-    TypeWordIndex type = 0;   // a scalar's type, or a list's items'
-    TypeWordIndex count = 0;  // a list's count type
+    TypeWordIndex type = 0;   // a scalar's type word, or a list's items'
+    TypeWordIndex count = 0;  // a list's count type word
+    // The types those words name.
+    ValueType value_type = ValueType::int8;
+    ValueType count_type = ValueType::uint8;
 };
 
 struct ElementLayout {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "conversion/number_text.h"
 #include "conversion/record_layout.h"
@@ -32,20 +33,34 @@ struct WalkNotes {
     bool negative_list_count = false;
 };
 
+// Records are counted through the whole body, over the elements that have
+// properties: the walk may cover a part of them.
+struct RecordRange {
+    std::int64_t first = 0;
+    std::int64_t count = std::numeric_limits<std::int64_t>::max();
+};
+
 // Source: begin_record(place), value(place, type, number), end_record(place),
 //   each returning a WalkEnd (complete to go on).
 // Sink: begin_record(), value(number), end_record(), abandon_record() when the
 //   input ends inside a record.
 template <typename Source, typename Sink>
-WalkEnd walk_records(const RecordLayout& layout, Source& source, Sink& sink, WalkNotes& notes) {
+WalkEnd walk_records(const RecordLayout& layout, Source& source, Sink& sink, WalkNotes& notes,
+                     RecordRange range = {}) {
     WalkPlace place;
+    std::int64_t skip = range.first;
+    std::int64_t left = range.count;
     for (const ElementLayout& element : layout.elements) {
-        if (element.field_count == 0) {
+        if (element.field_count == 0 || skip >= element.records) {
+            skip -= element.field_count == 0 ? 0 : element.records;
             continue;
         }
         place.element = &element;
         const auto fields = layout.fields_of(element);
-        for (std::int64_t record = 0; record < element.records; ++record) {
+        for (std::int64_t record = skip; record < element.records; ++record) {
+            if (left-- == 0) {
+                return WalkEnd::complete;
+            }
             place.record = record;
             place.field = nullptr;
             place.in_list = false;
@@ -58,8 +73,8 @@ WalkEnd walk_records(const RecordLayout& layout, Source& source, Sink& sink, Wal
                 place.field = &field;
                 place.in_list = false;
                 Number number;
-                const ValueType type = type_word(field.is_list ? field.count : field.type).type;
-                end = source.value(place, type, number);
+                end = source.value(place, field.is_list ? field.count_type : field.value_type,
+                                   number);
                 if (end != WalkEnd::complete) {
                     sink.abandon_record();
                     return end;
@@ -72,11 +87,10 @@ WalkEnd walk_records(const RecordLayout& layout, Source& source, Sink& sink, Wal
                 notes.negative_list_count = notes.negative_list_count || number.integer < 0;
                 const std::uint64_t items =
                     number.integer > 0 ? static_cast<std::uint64_t>(number.integer) : 0;
-                const ValueType item_type = type_word(field.type).type;
                 place.in_list = true;
                 for (std::uint64_t item = 0; item < items; ++item) {
                     place.item = item;
-                    end = source.value(place, item_type, number);
+                    end = source.value(place, field.value_type, number);
                     if (end != WalkEnd::complete) {
                         sink.abandon_record();
                         return end;
@@ -93,8 +107,21 @@ WalkEnd walk_records(const RecordLayout& layout, Source& source, Sink& sink, Wal
             }
             sink.end_record();
         }
+        skip = 0;
     }
     return WalkEnd::complete;
+}
+
+// Records of the elements that have properties, in all.
+// (As many as an int64 holds, when there are more.)
+inline std::int64_t walked_records(const RecordLayout& layout) {
+    std::int64_t records = 0;
+    for (const ElementLayout& element : layout.elements) {
+        if (element.field_count > 0 && __builtin_add_overflow(records, element.records, &records)) {
+            return std::numeric_limits<std::int64_t>::max();
+        }
+    }
+    return records;
 }
 
 }  // namespace plyswap::conversion

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "conversion/batched_walk.h"
 #include "conversion/binary_records.h"
 #include "conversion/body_checks.h"
 #include "conversion/messages.h"
 #include "conversion/record_walk.h"
 #include "conversion/stream_messages.h"
-#include "conversion/text_values.h"
 #include "conversion/value_fault.h"
-#include "conversion/value_streams.h"
 
 namespace plyswap::conversion {
 
@@ -170,19 +169,21 @@ StreamReport StreamConversion::run() {
 }
 
 void StreamConversion::convert_values(const ReadHeader& header, StreamReport& report) {
-    const bool big_out = report.to == Encoding::binary_big_endian;
     WalkNotes notes;
     WalkEnd end = WalkEnd::complete;
     std::optional<ValueFault> fault;
+    BatchedWalk batching;
+    batching.helpers = request_.helpers;
+    // Enough batches in the input buffer at once to keep every helper busy.
+    batching.batch_bytes = std::max<std::size_t>(input_.capacity() / 8, 1);
     if (report.from == Encoding::ascii) {
-        TextValues source(input_, header.lines + 1, header.ending == LineEnding::cr);
-        BinaryWriter sink(output_, big_out);
-        end = walk_records(report.layout, source, sink, notes);
-        fault = source.fault();
+        const TextToBinary how{header.lines + 1, header.ending == LineEnding::cr,
+                               report.to == Encoding::binary_big_endian};
+        end = convert_text_to_binary(report.layout, input_, output_, how, batching, notes, fault);
     } else {
-        BinaryValues source(input_, report.from == Encoding::binary_big_endian);
-        TextWriter sink(output_, line_end_text(header.ending));
-        end = walk_records(report.layout, source, sink, notes);
+        const BinaryToText how{report.from == Encoding::binary_big_endian,
+                               line_end_text(header.ending)};
+        end = convert_binary_to_text(report.layout, input_, output_, how, batching, notes);
     }
     report.negative_list_count = notes.negative_list_count;
     switch (end) {

@@ -29,6 +29,9 @@ struct StreamRequest {
     bool copy_when_unchanged = true;
     // Bytes of each of the two buffers.
     std::size_t buffer_bytes = std::size_t{1} << 20;
+    // Helper threads that share the work of text conversions; 0 or 1 for
+    // none.
+    std::size_t helpers = 2;
     // Header bytes kept to be written after the header has been accepted;
     // a longer header is read a second time, which only a file allows.
     std::size_t kept_header_bytes = std::size_t{8} << 20;

@@ -25,15 +25,17 @@ constexpr std::array<TypeWord, 16> words{{
     {"float64", ValueType::float64, 8, false, true},
 }};
 
-// The first word of each type in the table is its short name.
-const TypeWord& first_word_of(ValueType type) {
+// The short words are the first of each type's.
+static_assert([] {
     for (const TypeWord& word : words) {
-        if (word.type == type) {
-            return word;
+        const TypeFacts& facts = type_facts[static_cast<std::size_t>(word.type)];
+        if (facts.size != word.size || facts.integer != word.integer ||
+            facts.is_signed != word.is_signed) {
+            return false;
         }
     }
-    return words[0];
-}
+    return true;
+}());
 
 }  // namespace
 
@@ -48,23 +50,6 @@ std::optional<TypeWordIndex> find_type_word(std::string_view word) {
 
 const TypeWord& type_word(TypeWordIndex index) {
     return words[index < words.size() ? index : 0];
-}
-
-std::uint8_t value_size(ValueType type) {
-    return first_word_of(type).size;
-}
-
-bool is_integer(ValueType type) {
-    return first_word_of(type).integer;
-}
-
-bool is_signed_integer(ValueType type) {
-    const TypeWord& word = first_word_of(type);
-    return word.integer && word.is_signed;
-}
-
-std::string_view type_name(ValueType type) {
-    return first_word_of(type).name;
 }
 
 }  // namespace plyswap::conversion

@@ -330,6 +330,60 @@ TEST(TextConversion, ANegativeCountOfASignedTypeMeansNoItems) {
     EXPECT_EQ(stream(binary.output, Encoding::ascii).output, bytes_of(text));
 }
 
+TEST(TextConversion, HelperThreadsGiveTheOneThreadResult) {
+    const Bytes binary = encode_declared(every_type_file(), ByteOrder::little);
+    const Bytes text = stream(binary, Encoding::ascii).output;
+    const std::string whole(text.begin(), text.end());
+    const std::size_t body = whole.find("end_header\n") + 11;
+    // The line of record n of the body.
+    const auto line_start = [&](std::size_t n) {
+        std::size_t at = body;
+        for (std::size_t i = 0; i < n; ++i) {
+            at = whole.find('\n', at) + 1;
+        }
+        return at;
+    };
+    struct Case {
+        const char* name;
+        Bytes input;
+        std::optional<Encoding> to;
+    };
+    std::string faulty = whole;
+    faulty.insert(line_start(250), "1 ");
+    std::string blank = whole;
+    blank.insert(line_start(200), "\n");
+    const Case cases[] = {
+        {"binary to text", binary, Encoding::ascii},
+        {"text to binary", text, Encoding::binary_big_endian},
+        {"a value too many in a late record", bytes_of(faulty), std::nullopt},
+        {"a blank line among the records", bytes_of(blank), std::nullopt},
+        {"text cut inside a record", bytes_of(whole.substr(0, line_start(300) + 5)), std::nullopt},
+        {"binary cut inside a record", Bytes(binary.begin(), binary.end() - 7), Encoding::ascii},
+        {"a tail after the records", concat_bytes(text, bytes_of("tail\n")), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conversion::StreamRequest one;
+        one.to = c.to;
+        one.helpers = 0;
+        one.buffer_bytes = 4096;  // batches of 512 bytes
+        conversion::StreamRequest shared = one;
+        shared.helpers = 2;
+        MemoryInput in_one(c.input);
+        MemoryInput in_shared(c.input);
+        MemoryOutput out_one;
+        MemoryOutput out_shared;
+        const auto alone = conversion::StreamConversion(in_one, out_one, one).run();
+        const auto helped = conversion::StreamConversion(in_shared, out_shared, shared).run();
+        EXPECT_EQ(out_shared.bytes(), out_one.bytes());
+        EXPECT_EQ(helped.result, alone.result);
+        EXPECT_EQ(helped.refusal, alone.refusal);
+        EXPECT_EQ(helped.input_ended_early, alone.input_ended_early);
+        EXPECT_EQ(helped.negative_list_count, alone.negative_list_count);
+        EXPECT_EQ(helped.tail_bytes, alone.tail_bytes);
+    }
+}
+
 TEST(TextConversion, AHeaderWithoutPropertiesHasNoTypesToWriteTextWith) {
     const Streamed result = stream_text(
         "ply\nformat binary_big_endian 1.0\ncomment x\nelement vertex 1\n"
