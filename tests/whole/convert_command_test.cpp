@@ -22,7 +22,8 @@ TEST(ConvertCommand, EachExitStatusFromARealCase) {
     TempFolder folder;
     const Mesh mesh = sample_mesh(4, 3);
     write_bytes(folder / "big.ply", encode_ply(mesh, ByteOrder::big));
-    write_file(folder / "ascii.ply", "ply\nformat ascii 1.0\nelement vertex 1\nend_header\n1\n");
+    write_file(folder / "not_ply.ply",
+               "plx\nformat binary_big_endian 1.0\nelement vertex 1\nend_header\n1\n");
     Bytes cut = encode_ply(mesh, ByteOrder::big);
     cut.resize(cut.size() - 5);
     write_bytes(folder / "cut.ply", cut);
@@ -35,9 +36,9 @@ TEST(ConvertCommand, EachExitStatusFromARealCase) {
     const std::vector<Case> cases = {
         {"converted", {folder / "big.ply", folder / "out0.ply"}, 0, ""},
         {"refused",
-         {folder / "ascii.ply", folder / "out1.ply"},
+         {folder / "not_ply.ply", folder / "out1.ply"},
          1,
-         "ascii.ply: ASCII ply files can not be read"},
+         "not_ply.ply: Header does not have 'ply' as 1st line"},
         {"no file named", {}, 2, "plyswap-convert: no file named"},
         {"one file without --in-place", {folder / "big.ply"}, 2, "needs INPUT and OUTPUT"},
         {"a byte order that is none",
@@ -159,8 +160,8 @@ TEST(ConvertCommand, OutputIsTheWholeNewFileOrExactlyWhatItWas) {
     EXPECT_TRUE(contains(full.err, "out.ply: writing byte 4097: File too large")) << full.err;
     EXPECT_EQ(read_bytes(out), older);
     // A refusal.
-    write_file(folder / "ascii.ply", "ply\nformat ascii 1.0\nend_header\n");
-    const CommandResult refused = run_convert({folder / "ascii.ply", out});
+    write_file(folder / "not_ply.ply", "plx\nformat binary_big_endian 1.0\nend_header\n");
+    const CommandResult refused = run_convert({folder / "not_ply.ply", out});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(read_bytes(out), older);
     EXPECT_EQ(leftovers(folder.path()), std::vector<std::string>{});

@@ -34,7 +34,8 @@ TEST(ConvertMessages, SeveralFilesEndWithTheMostSevereStatusInAnyOrder) {
     const std::map<std::string, Bytes> contents = {
         {"ok", encode_ply(mesh, ByteOrder::big)},
         {"ok2", encode_ply(mesh, ByteOrder::little)},
-        {"refused", bytes_of("ply\nformat ascii 1.0\nelement vertex 1\nend_header\n1\n")},
+        {"refused",
+         bytes_of("plx\nformat binary_big_endian 1.0\nelement vertex 1\nend_header\n1\n")},
         {"tail", concat_bytes(encode_ply(mesh, ByteOrder::big), bytes_of("more"))},
         {"cut", cut},
     };
@@ -112,7 +113,8 @@ TEST(ConvertMessages, HelpShowsEachFormOnce) {
 
 TEST(ConvertMessages, ControlBytesInNamesArePrintedEscaped) {
     TempFolder folder;
-    const std::string refused = "ply\nformat ascii 1.0\nelement vertex 1\nend_header\n1\n";
+    const std::string refused =
+        "plx\nformat binary_big_endian 1.0\nelement vertex 1\nend_header\n1\n";
     struct Case {
         const char* name;
         std::string file;
@@ -131,7 +133,7 @@ TEST(ConvertMessages, ControlBytesInNamesArePrintedEscaped) {
         EXPECT_EQ(result.status, 1);
         const std::string shown = "plyswap-convert: " + folder.path() + "/" + c.shown;
         EXPECT_EQ(result.err, shown + ": Can not read this type of file\n" + shown +
-                                  ": ASCII ply files can not be read\n");
+                                  ": Header does not have 'ply' as 1st line\n");
         // An output's name too, refused before anything is read.
         const std::string missing = folder / ("no " + c.file + "/out.ply");
         const CommandResult unwritable = run_convert({folder / c.file, missing});

@@ -114,12 +114,15 @@ TEST(ConvertStreams, StandardInputAndOutputAndNamedPipes) {
 
 TEST(ConvertStreams, StandardOutputGetsNothingFromARefusalAndHearsOfALaterFailure) {
     TempFolder folder;
-    const std::string ascii = folder / "ascii.ply";
-    write_file(ascii, "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nend_header\n1\n");
-    const CommandResult refused = run_convert({ascii, "-"});
+    const std::string not_ply = folder / "not_ply.ply";
+    write_file(
+        not_ply,
+        "plx\nformat binary_big_endian 1.0\nelement vertex 1\nproperty float x\nend_header\n1\n");
+    const CommandResult refused = run_convert({not_ply, "-"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "");
-    EXPECT_TRUE(contains(refused.err, "ascii.ply: ASCII ply files can not be read")) << refused.err;
+    EXPECT_TRUE(contains(refused.err, "not_ply.ply: Header does not have 'ply' as 1st line"))
+        << refused.err;
 
     // Standard output is a file here, and it may not grow past 4 KB.
     const Mesh mesh = sample_mesh(2000, 1000);

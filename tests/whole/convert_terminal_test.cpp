@@ -138,12 +138,12 @@ TEST(ConvertTerminal, ASummaryOnATerminalAndNothingButErrorsOnAPipe) {
     TempFolder folder;
     const std::string in = folder / "in.ply";
     const std::string tail = folder / "tail.ply";
-    const std::string ascii = folder / "ascii.ply";
+    const std::string not_ply = folder / "not_ply.ply";
     const std::string out = folder / "out.ply";
     write_bytes(in, encode_ply(sample_mesh(3, 2), ByteOrder::big));
     write_bytes(tail, concat_bytes(encode_ply(sample_mesh(3, 2), ByteOrder::big),
                                    bytes_of("twelve bytes")));
-    write_file(ascii, "ply\nformat ascii 1.0\nelement vertex 1\nend_header\n1\n");
+    write_file(not_ply, "plx\nformat binary_big_endian 1.0\nelement vertex 1\nend_header\n1\n");
     struct Case {
         const char* name;
         std::string arguments;
@@ -166,12 +166,12 @@ TEST(ConvertTerminal, ASummaryOnATerminalAndNothingButErrorsOnAPipe) {
         EXPECT_EQ(result.out, c.shown);
     }
     // On a pipe: the rows of a refusal, and nothing for a file converted.
-    const CommandResult refused = run_convert({ascii, out});
+    const CommandResult refused = run_convert({not_ply, out});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err, "plyswap-convert: " + ascii +
+    EXPECT_EQ(refused.err, "plyswap-convert: " + not_ply +
                                ": Can not read this type of file\n"
                                "plyswap-convert: " +
-                               ascii + ": ASCII ply files can not be read\n");
+                               not_ply + ": Header does not have 'ply' as 1st line\n");
     EXPECT_EQ(refused.out, "");
     const CommandResult converted = run_convert({in, out});
     EXPECT_EQ(converted.status, 0);
