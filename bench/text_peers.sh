@@ -12,8 +12,8 @@
 # file, then for each tool ASCII -> binary little-endian and binary
 # little-endian -> ASCII. The tools are plyswap-convert and, installed here
 # when missing (apt-get, through sudo when not root), pcl_ply2ply
-# (pcl-tools), meshio's command line (python3-meshio) and Open3D's reading
-# and writing (python3-open3d), both through Debian's /usr/bin/python3. A
+# (pcl-tools), the meshio command (meshio-tools) and Open3D's reading and
+# writing (python3-open3d, through Debian's /usr/bin/python3). A
 # peer that cannot be installed, or fails on the file, gets a row that says
 # so and is not run again; the others go on.
 #
@@ -72,7 +72,7 @@ make_mesh="$PWD/build-bench/plyswap_make_mesh"
 # that peer out, not the run.
 install_peers() {
     local missing=() package sudo_cmd=()
-    for package in pcl-tools python3-meshio python3-open3d; do
+    for package in pcl-tools meshio-tools python3-open3d; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
             missing+=("$package")
     done
@@ -89,7 +89,6 @@ install_peers
 
 # Debian's Python; the python3 first on PATH may be another one.
 python=/usr/bin/python3
-meshio_cli='import sys; from meshio._cli import main; sys.exit(main())'
 # read_triangle_mesh gives an empty mesh rather than an error on a file it
 # cannot read; the header check catches that.
 open3d_rewrite='import sys, open3d
@@ -102,7 +101,7 @@ available() {
     case "$1" in
         plyswap-convert) true ;;
         pcl_ply2ply) command -v pcl_ply2ply >/dev/null ;;
-        meshio) "$python" -c 'import meshio._cli' 2>/dev/null ;;
+        meshio) command -v meshio >/dev/null ;;
         open3d) "$python" -c 'import open3d' 2>/dev/null ;;
     esac
 }
@@ -115,7 +114,7 @@ command_for() {
                                   "$in" "$out") ;;
         pcl_ply2ply) command=(pcl_ply2ply "--format=$([ "$to" = ascii ] && echo ascii ||
                               echo binary_little_endian)" "$in" "$out") ;;
-        meshio) command=("$python" -c "$meshio_cli" convert "$in" "$out")
+        meshio) command=(meshio convert "$in" "$out")
                 [ "$to" = binary ] || command+=(--ascii) ;;
         open3d) command=("$python" -c "$open3d_rewrite" "$in" "$out" "$to") ;;
     esac
