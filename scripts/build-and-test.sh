@@ -17,7 +17,7 @@ scripts/run-tests.sh build unit whole window
 scripts/check-package.sh build
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLYSWAP_SANITIZE=ON \
-    -DPLYSWAP_TESTS=ON -DPLYSWAP_BENCH=OFF -DPLYSWAP_WINDOW=OFF -DPLYSWAP_FUZZ=OFF >/dev/null
+    -DPLYSWAP_TESTS=ON -DPLYSWAP_BENCH=OFF -DPLYSWAP_WINDOW=OFF -DPLYSWAP_FUZZ=OFF -DPLYSWAP_WERROR=ON >/dev/null
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     scripts/run-tests.sh build-sanitize unit whole
