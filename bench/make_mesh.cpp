@@ -1,15 +1,18 @@
 // plyswap_make_mesh: writes a binary PLY file for the throughput benchmark
 // (bench/throughput.sh), of the fixed record layout or of a declared one.
 //
-//   plyswap_make_mesh big|little VERTICES FACES OUTPUT [declared]
+//   plyswap_make_mesh big|little VERTICES FACES OUTPUT [declared|scan]
 //
 // Every face has three indices. The fixed layout takes 19 bytes a vertex and
 // 13 a face after the header; the declared one (double x y z, float
 // normals, uchar colours, faces as `list uint int`) 39 a vertex and 16 a
-// face. The content depends only on the arguments, and the records are
+// face; the scan (float x y z within a unit cube, unit float normals, uchar
+// colours, faces as `list uchar int`, values as a scanner gives them, for
+// text conversions) 27 a vertex and 13 a face. The content depends only on the arguments, and the records are
 // streamed through a fixed buffer, so any size is written in constant
 // memory.
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -132,6 +135,55 @@ void write_declared(BufferedWriter& out, ByteOrder order, std::uint64_t vertices
     }
 }
 
+std::string scan_header(ByteOrder order, std::uint64_t vertices, std::uint64_t faces) {
+    return "ply\n" + plyswap::testing::format_line(order) +
+           "\ncomment a scan\nelement vertex " + std::to_string(vertices) +
+           "\nproperty float x\nproperty float y\nproperty float z\n"
+           "property float nx\nproperty float ny\nproperty float nz\n"
+           "property uchar red\nproperty uchar green\nproperty uchar blue\n"
+           "element face " +
+           std::to_string(faces) + "\nproperty list uchar int vertex_indices\nend_header\n";
+}
+
+// A value in [-1, 1) with every bit of a float's precision used.
+float unit_value(Sequence& sequence) {
+    return static_cast<float>(sequence.next()) / 2147483648.0f - 1.0f;
+}
+
+void put_float(BufferedWriter& out, float value, ByteOrder order) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    out.put_value(bits, order);
+}
+
+void write_scan(BufferedWriter& out, ByteOrder order, std::uint64_t vertices,
+                std::uint64_t faces) {
+    out.put_text(scan_header(order, vertices, faces));
+    Sequence sequence;
+    for (std::uint64_t v = 0; v < vertices; ++v) {
+        for (int i = 0; i < 3; ++i) {
+            put_float(out, unit_value(sequence), order);
+        }
+        float normal[3] = {unit_value(sequence), unit_value(sequence), unit_value(sequence)};
+        const float length =
+            std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+        for (const float n : normal) {
+            put_float(out, length > 0 ? n / length : 0.0f, order);
+        }
+        const std::uint32_t colour = sequence.next();
+        out.put(static_cast<std::uint8_t>(colour));
+        out.put(static_cast<std::uint8_t>(colour >> 8));
+        out.put(static_cast<std::uint8_t>(colour >> 16));
+    }
+    for (std::uint64_t f = 0; f < faces; ++f) {
+        out.put(3);
+        for (int i = 0; i < 3; ++i) {
+            const std::uint64_t index = vertices == 0 ? 0 : sequence.next() % vertices;
+            out.put_value(index, order);
+        }
+    }
+}
+
 bool parse_count(const char* text, std::uint64_t& count) {
     const char* end = text + std::strlen(text);
     const auto [at, error] = std::from_chars(text, end, count);
@@ -139,17 +191,18 @@ bool parse_count(const char* text, std::uint64_t& count) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: plyswap_make_mesh big|little VERTICES FACES OUTPUT [declared]\n");
+    std::fprintf(stderr,
+                 "usage: plyswap_make_mesh big|little VERTICES FACES OUTPUT [declared|scan]\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5 && !(argc == 6 && std::string_view(argv[5]) == "declared")) {
+    const std::string_view kind = argc == 6 ? argv[5] : "fixed";
+    if ((argc != 5 && argc != 6) || (kind != "fixed" && kind != "declared" && kind != "scan")) {
         return usage();
     }
-    const bool declared = argc == 6;
     const std::string_view order_name = argv[1];
     if (order_name != "big" && order_name != "little") {
         return usage();
@@ -166,8 +219,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     BufferedWriter out(file);
-    if (declared) {
+    if (kind == "declared") {
         write_declared(out, order, vertices, faces);
+    } else if (kind == "scan") {
+        write_scan(out, order, vertices, faces);
     } else {
         write_mesh(out, order, vertices, faces);
     }

@@ -319,8 +319,46 @@ def key_translation_seeds():
     write("key_translation", "break", b"\x00" + op(0, ord("a")) + op(4, 29) + op(0, ord("b")))
 
 
+TEXT_WORDS = ["0", "1", "-1", "+7", "127", "128", "-128", "-129", "255", "256", "65535", "65536",
+              "-32769", "2147483647", "2147483648", "4294967295", "4294967296", "1.5", "-0", "1e3",
+              "1e39", "3.4028236e38", "1e-50", "nan", "-NaN", "inf", "Infinity", "abc", "1e", ".",
+              "0x10", "nan(7)", "1" * 300, "5e-324", "1e309", "+-1", ".5e-3", "3", "2", "-2"]
+
+
+def text_body(lines, end=0):
+    """Choices for body lines, each a list of words from TEXT_WORDS."""
+    out = b""
+    for line in lines:
+        for word in line:
+            out += bytes([0, TEXT_WORDS.index(word)])
+        out += bytes([5, end])
+    return out
+
+
+def text_records_seeds():
+    # flags, element count, then per element: records, property count, properties.
+    point = bytes([0, 0, 3, 2, 4 * 6, 4 * 1])  # e0: 3 records of float p0, uchar p1
+    write("text_records", "points", point + text_body([["1.5", "255"], ["-0", "0"], ["inf", "+7"]]))
+    write("text_records", "points_big_crlf", bytes([1 | 2 << 1]) + point[1:]
+          + text_body([["1.5", "255"], ["nan", "3"], ["1e-50", "2"]], end=1))
+    faces = bytes([0, 0, 2, 1, 3, 0, 4])  # e0: 2 records of list uchar int
+    write("text_records", "faces", faces + text_body([["3", "0", "1", "2"], ["2", "127", "-1"]]))
+    write("text_records", "faces_short_list", faces + text_body([["3", "0", "1"], ["0"]]))
+    signed = bytes([0, 0, 2, 1, 3, 0 + 0, 5])  # list char uint
+    write("text_records", "negative_count", signed + text_body([["-2"], ["1", "4294967295"]]))
+    write("text_records", "out_of_range", point + text_body([["1e39", "256"]]))
+    write("text_records", "extra_value", point + text_body([["1", "2", "3"]]))
+    write("text_records", "cut", point + text_body([["1", "2"], ["3"]])[:-2])
+    write("text_records", "tail", point + text_body([["1", "2"], ["3", "-1"], ["0", "127"], ["abc"]]))
+    write("text_records", "blank_lines", point + bytes([6, 6]) + text_body([["1", "2"]]))
+    two = bytes([8 | 0, 1, 1, 1, 4 * 7, 2, 2, 4 * 2, 3, 1, 6])  # two elements, pieces of 1 byte
+    write("text_records", "two_elements", two
+          + text_body([["5e-324"], ["-32769", "1"], ["65535", "1", "1.5"]]))
+
+
 def main():
     shutil.rmtree(CORPUS, ignore_errors=True)
+    text_records_seeds()
     number_seeds()
     header_seeds()
     conversion_seeds()

@@ -22,6 +22,7 @@ targets=(
     "header_pass 4096"
     "conversion 4096"
     "declared 4096"
+    "text_records 4096"
     "line_input 2048"
     "key_translation 1024"
 )

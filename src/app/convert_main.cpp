@@ -1,71 +1,123 @@
 // plyswap-convert: the command line. Converts INPUT into OUTPUT, or each FILE
-// in place, with the same engine and the same rules as the window tool, and
-// no dialogs: a failure ends that file with a message and leaves its output
-// as it was. The exit status is the highest of all files': 0 converted (or
-// already in the byte order asked for), 1 refused, 2 wrong usage, 3 a file
-// could not be opened, read, written or replaced, 4 converted with a warning.
+// in place, with no dialogs: a failure ends that file with a message and
+// leaves its output as it was. The exit status is the most severe of all
+// files': 3 a file could not be opened, read, written or replaced, then 1
+// refused, then 4 converted with a warning, then 0; 2 is wrong usage.
+#include <signal.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/convert/convert_job.h"
+#include "cli/convert_job.h"
+#include "cli/shown_name.h"
 #include "platform/interrupt_cleanup.h"
+#include "platform/terminal.h"
 #include "values/numbers.h"
 
 namespace {
 
 using namespace plyswap;
-using app::convert::Status;
 
 constexpr const char* program = "plyswap-convert";
 
+// Help with the two forms of the command once, at the top, where manual
+// page generators look for them.
+class HelpLayout final : public CLI::Formatter {
+public:
+    std::string make_usage(const CLI::App*, std::string) const override {
+        return "Usage: plyswap-convert [OPTIONS] INPUT OUTPUT\n"
+               "  or:  plyswap-convert [OPTIONS] --in-place FILE...\n";
+    }
+    std::string make_help(const CLI::App* app, std::string name,
+                          CLI::AppFormatMode mode) const override {
+        std::ostringstream out;
+        out << make_usage(app, name) << "\n"
+            << app->get_description() << "\n"
+            << make_positionals(app) << make_groups(app, mode) << "\n"
+            << make_footer(app);
+        return out.str();
+    }
+};
+
+int usage_error(const std::string& message) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program,
+                 message.c_str(), program);
+    return cli::usage;
+}
+
 int run(int argc, char** argv) {
     CLI::App command{
-        "plyswap-convert [OPTIONS] INPUT OUTPUT\n"
-        "plyswap-convert [OPTIONS] --in-place FILE...\n\n"
-        "Rewrites binary PLY files with the other byte order: big-endian becomes\n"
-        "little-endian and the other way round. Layouts the header declares\n"
-        "convert as declared; a file that cannot be converted is refused and\n"
-        "nothing is written. The output is written whole or not at all.",
+        "Converts PLY files between their three encodings: ASCII, binary\n"
+        "big-endian and binary little-endian. Without --to, a binary file gets\n"
+        "the other byte order and an ASCII file becomes binary little-endian.\n"
+        "The header is kept byte for byte but for its format line's encoding\n"
+        "word; bytes after the last record are kept as they are. A file that\n"
+        "cannot be converted is refused and nothing is written; the output is\n"
+        "written whole or not at all. INPUT or OUTPUT '-' is standard input or\n"
+        "output.",
         program};
+    command.formatter(std::make_shared<HelpLayout>());
     command.footer(
-        "Exit status: 0 converted (or already in the byte order asked for), 1 refused,\n"
-        "2 wrong usage, 3 a file could not be opened, read, written or replaced,\n"
-        "4 converted with a warning; with several files, the highest.");
+        "Exit status: 0 converted (or already in the encoding asked for),\n"
+        "1 refused, 2 wrong usage, 3 a file could not be opened, read, written or\n"
+        "replaced, 4 converted with a warning. With several files, the most severe\n"
+        "in the order 3, 1, 4, 0.");
     command.set_version_flag("--version", std::string(program) + " " + PLYSWAP_VERSION);
     std::string to;
     bool in_place = false;
     bool quiet = false;
     std::vector<std::string> names;
-    command.add_option("--to", to, "Write this byte order; a file already in it is left as it is")
-        ->check(CLI::IsMember({"big", "little"}));
+    command.add_option("--to", to, "Write this encoding; a file already in it is left as it is")
+        ->check(CLI::IsMember({"ascii", "big", "little"}))
+        ->option_text("ascii|big|little");
     command.add_flag("--in-place", in_place,
                      "Convert each FILE in place (needs room for one copy beside it)");
     command.add_flag("-q,--quiet", quiet, "No progress bar and no summary on a terminal");
-    command.add_option("files", names, "INPUT OUTPUT, or the FILEs to convert in place")
-        ->required();
+    command.add_option("files", names, "INPUT OUTPUT, or the FILEs to convert in place");
     try {
         command.parse(argc, argv);
-        if (!in_place && names.size() != 2) {
-            throw CLI::ValidationError("files", "needs INPUT and OUTPUT, or --in-place");
-        }
+    } catch (const CLI::CallForHelp& help) {
+        return command.exit(help);
+    } catch (const CLI::CallForVersion& version) {
+        return command.exit(version);
     } catch (const CLI::ParseError& error) {
-        const int shown = command.exit(error);
-        return shown == 0 ? 0 : Status::usage;
+        return usage_error(cli::escaped(error.what()));
+    }
+    if (names.empty()) {
+        return usage_error("no file named: give INPUT and OUTPUT, or --in-place FILE...");
+    }
+    if (!in_place && names.size() != 2) {
+        return usage_error("needs INPUT and OUTPUT, or --in-place FILE... (" +
+                           std::to_string(names.size()) + " names given)");
+    }
+    if (in_place) {
+        for (const std::string& name : names) {
+            if (name == "-") {
+                return usage_error("--in-place converts files, not standard input ('-')");
+            }
+        }
     }
 
     values::set_floating_point_environment();
     platform::install_interrupt_cleanup();
-    const bool on_terminal = !quiet && ::isatty(STDERR_FILENO) == 1;
-    std::optional<conversion::ByteOrder> order;
-    if (!to.empty()) {
-        order = to == "big" ? conversion::ByteOrder::big : conversion::ByteOrder::little;
+    // A file size limit fails the write with a message instead of ending the
+    // process; a closed pipe on standard output likewise.
+    ::signal(SIGXFSZ, SIG_IGN);
+    ::signal(SIGPIPE, SIG_IGN);
+    const bool on_terminal = !quiet && platform::is_terminal(STDERR_FILENO);
+    std::optional<conversion::Encoding> order;
+    if (to == "ascii") {
+        order = conversion::Encoding::ascii;
+    } else if (to == "big") {
+        order = conversion::Encoding::binary_big_endian;
+    } else if (to == "little") {
+        order = conversion::Encoding::binary_little_endian;
     }
-    std::vector<app::convert::JobRequest> jobs;
+    std::vector<cli::JobRequest> jobs;
     if (in_place) {
         for (const std::string& name : names) {
             jobs.push_back({name, name, true, order, on_terminal});
@@ -73,16 +125,17 @@ int run(int argc, char** argv) {
     } else {
         jobs.push_back({names[0], names[1], false, order, on_terminal});
     }
-    int status = Status::converted;
+    cli::Jobs files;
+    cli::Status status = cli::converted;
     for (const auto& job : jobs) {
-        const app::convert::JobResult result = app::convert::convert_file(job);
-        for (const std::string& line : result.errors) {
+        const cli::JobResult result = files.convert(job);
+        for (const std::string& line : result.lines) {
             std::fprintf(stderr, "%s: %s\n", program, line.c_str());
         }
         if (on_terminal && !result.summary.empty()) {
             std::fprintf(stderr, "%s\n", result.summary.c_str());
         }
-        status = std::max(status, static_cast<int>(result.status));
+        status = cli::more_severe(status, result.status);
     }
     return status;
 }

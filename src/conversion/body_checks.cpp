@@ -43,20 +43,24 @@ std::vector<std::string_view> declared_refusal_rows(const LayoutRefusals& refuse
 
 }  // namespace
 
-BodyPlan plan_body(const ConversionState& state, const HeaderScan& scan) {
+BodyPlan plan_declared_body(const LayoutReader& declared) {
     BodyPlan plan;
-    const bool vertex_missing = state.vertex_count == 0;
-    const bool face_missing = state.face_count == 0;
-    const bool layout_differs = scan.layout.has_properties() && !scan.layout.matches_fixed();
-    if (scan.layout.has_properties() && (vertex_missing || face_missing || layout_differs)) {
-        // The records as the header declares them.
-        plan.refusal_rows = declared_refusal_rows(scan.layout.refusals());
-        plan.layout = scan.layout.layout();
-        plan.layout.numbering = Numbering::declared;
-        for (ElementLayout& element : plan.layout.elements) {
-            element.short_records = ShortRecords::stop_before_value;
-        }
-        return plan;
+    plan.refusal_rows = declared_refusal_rows(declared.refusals());
+    plan.layout = declared.layout();
+    plan.layout.numbering = Numbering::declared;
+    for (ElementLayout& element : plan.layout.elements) {
+        element.short_records = ShortRecords::stop_before_value;
+    }
+    return plan;
+}
+
+BodyPlan plan_body(double vertex_count, std::int64_t face_count, const LayoutReader& declared) {
+    BodyPlan plan;
+    const bool vertex_missing = vertex_count == 0;
+    const bool face_missing = face_count == 0;
+    const bool layout_differs = declared.has_properties() && !declared.matches_fixed();
+    if (declared.has_properties() && (vertex_missing || face_missing || layout_differs)) {
+        return plan_declared_body(declared);
     }
     if (vertex_missing) {
         plan.refusal_rows.push_back(messages::vertex_not_found);
@@ -64,14 +68,14 @@ BodyPlan plan_body(const ConversionState& state, const HeaderScan& scan) {
     if (face_missing) {
         plan.refusal_rows.push_back(messages::face_not_found);
     }
-    if (count_too_large(state.vertex_count)) {
+    if (count_too_large(vertex_count)) {
         plan.refusal_rows.push_back(messages::vertex_count_too_large);
     }
-    if (count_too_large(state.face_count)) {
+    if (count_too_large(face_count)) {
         plan.refusal_rows.push_back(messages::face_count_too_large);
     }
     if (plan.refusal_rows.empty()) {
-        plan.layout = fixed_layout(state.vertex_count, state.face_count);
+        plan.layout = fixed_layout(vertex_count, face_count);
     }
     return plan;
 }

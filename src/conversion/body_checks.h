@@ -24,6 +24,17 @@ struct BodyPlan {
     RecordLayout layout;
 };
 
-BodyPlan plan_body(const ConversionState& state, const HeaderScan& scan);
+// The records exactly as the element and property lines declare them, a
+// record the input does not hold whole ending the pass; refused for what
+// those lines hold that cannot be followed.
+BodyPlan plan_declared_body(const LayoutReader& declared);
+
+// From the counts of the element lines' fixed columns (0 when missing) and
+// the layout the element and property lines declare.
+BodyPlan plan_body(double vertex_count, std::int64_t face_count, const LayoutReader& declared);
+
+inline BodyPlan plan_body(const ConversionState& state, const HeaderScan& scan) {
+    return plan_body(state.vertex_count, state.face_count, scan.layout);
+}
 
 }  // namespace plyswap::conversion

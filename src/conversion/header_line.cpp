@@ -1,5 +1,7 @@
 #include "conversion/header_line.h"
 
+#include <cmath>
+
 namespace plyswap::conversion {
 
 namespace {
@@ -10,8 +12,16 @@ constexpr std::uint64_t name_column = 9;
 constexpr std::uint64_t face_count_column = 14;
 constexpr std::uint64_t vertex_count_column = 16;
 constexpr std::uint64_t element_line_min_length = 14;
+// Up to this count a vertex count is rounded to a single, as always.
+constexpr double single_exact_count = 16777216.0;
 
 }  // namespace
+
+double kept_vertex_count(values::extended count) {
+    const double wide = values::store_double(count);
+    return std::fabs(wide) <= single_exact_count ? static_cast<double>(values::store_single(count))
+                                                 : wide;
+}
 
 void HeaderLine::take(char byte) {
     if (taken_ == 0 && byte == blank) {

@@ -15,6 +15,10 @@
 
 namespace plyswap::conversion {
 
+// A vertex count as the fixed records have always held it: rounded to a
+// single up to 2^24, where that is exact, and to a double past it.
+double kept_vertex_count(values::extended count);
+
 class HeaderLine {
 public:
     // The bytes of the text kept, and of each word kept.
@@ -41,6 +45,8 @@ public:
     // Word `index` as kept; empty when there is none, cut short when long
     // (a long word equals no name the rules look for).
     std::string_view word(std::size_t index) const;
+    // Whether word `index` was longer than what is kept of it.
+    bool word_cut(std::size_t index) const { return index < kept_words && words_[index].cut; }
 
     // The number the third word makes, read as text to number reads it.
     values::extended third_word_number(runtime::ErrorReporter& errors) const {

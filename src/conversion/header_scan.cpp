@@ -17,8 +17,6 @@ constexpr std::uint8_t line_feed = 10;
 constexpr double first_line = 1;
 constexpr double format_line = 2;
 constexpr double first_element_line = 4;
-// Up to this count a vertex count is rounded to a single as it always was.
-constexpr double single_exact_count = 16777216.0;
 
 enum class FormatLine { big_endian, little_endian, ascii, not_binary };
 
@@ -110,11 +108,7 @@ private:
     // The counts an element line gives in its fixed columns.
     void take_fixed_counts() {
         if (line_.fixed_vertex()) {
-            const values::extended count = line_.fixed_vertex_count(runtime_);
-            const double wide = values::store_double(count);
-            state_.vertex_count = std::fabs(wide) <= single_exact_count
-                                      ? static_cast<double>(values::store_single(count))
-                                      : wide;
+            state_.vertex_count = kept_vertex_count(line_.fixed_vertex_count(runtime_));
             runtime_.after_statement(lines::take_vertex_count);
         }
         if (line_.fixed_face()) {

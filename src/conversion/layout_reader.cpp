@@ -8,62 +8,24 @@ namespace plyswap::conversion {
 
 namespace {
 
-struct TypeWord {
-    std::string_view name;
-    std::uint8_t size;
-    bool integer;
-    bool is_signed;
-};
-
-constexpr std::array<TypeWord, 16> type_words{{
-    {"char", 1, true, true},
-    {"uchar", 1, true, false},
-    {"int8", 1, true, true},
-    {"uint8", 1, true, false},
-    {"short", 2, true, true},
-    {"ushort", 2, true, false},
-    {"int16", 2, true, true},
-    {"uint16", 2, true, false},
-    {"int", 4, true, true},
-    {"uint", 4, true, false},
-    {"int32", 4, true, true},
-    {"uint32", 4, true, false},
-    {"float", 4, false, false},
-    {"float32", 4, false, false},
-    {"double", 8, false, false},
-    {"float64", 8, false, false},
-}};
-
-const TypeWord* find_type(std::string_view word) {
-    for (const TypeWord& type : type_words) {
-        if (type.name == word) {
-            return &type;
-        }
-    }
-    return nullptr;
-}
-
 // Past 2^53 a double no longer counts in steps of one.
 constexpr double largest_count = 9007199254740992.0;
 constexpr std::int64_t largest_integer_count = std::int64_t{1} << 53;
-// Up to this count a vertex count is rounded to a single, as the fixed
-// records always held it.
-constexpr double single_exact_count = 16777216.0;
 
 }  // namespace
 
 std::uint8_t scalar_type_size(std::string_view type) {
-    const TypeWord* found = find_type(type);
-    return found != nullptr ? found->size : 0;
+    const auto found = find_type_word(type);
+    return found ? type_word(*found).size : 0;
 }
 
 std::uint8_t count_type_size(std::string_view type, bool& is_signed) {
-    const TypeWord* found = find_type(type);
-    if (found == nullptr || !found->integer) {
+    const auto found = find_type_word(type);
+    if (!found || !type_word(*found).integer) {
         return 0;
     }
-    is_signed = found->is_signed;
-    return found->size;
+    is_signed = type_word(*found).is_signed;
+    return type_word(*found).size;
 }
 
 void LayoutReader::take_line(HeaderLine& line, runtime::ErrorReporter& errors) {
@@ -82,6 +44,7 @@ void LayoutReader::take_element(HeaderLine& line, runtime::ErrorReporter& errors
                                              : ElementKind::other;
     set_element_name(element, line.word(1));
     element.first_property = static_cast<std::uint32_t>(layout_.properties.size());
+    element.first_field = static_cast<std::uint32_t>(layout_.fields.size());
     if (line.word_count() < 3) {
         refusals_.element_line_not_supported = true;
     } else {
@@ -89,10 +52,7 @@ void LayoutReader::take_element(HeaderLine& line, runtime::ErrorReporter& errors
         bool too_large = false;
         if (element.kind == ElementKind::vertex) {
             // Read as the vertex count of the fixed records is.
-            const double wide = values::store_double(count);
-            const double records = std::fabs(wide) <= single_exact_count
-                                       ? static_cast<double>(values::store_single(count))
-                                       : wide;
+            const double records = kept_vertex_count(count);
             too_large = !std::isfinite(records) || std::fabs(records) > largest_count;
             if (!too_large && records >= 1) {
                 element.records = static_cast<std::int64_t>(std::floor(records));
@@ -139,6 +99,27 @@ void LayoutReader::take_property(const HeaderLine& line) {
         return;
     }
     add_property(property);
+    add_field(line, property.is_list);
+}
+
+void LayoutReader::add_field(const HeaderLine& line, bool is_list) {
+    if (layout_.fields.size() >= most_fields) {
+        layout_.fields_complete = false;
+        return;
+    }
+    FieldLayout field;
+    field.is_list = is_list;
+    const std::size_t name_word = is_list ? 4 : 2;
+    set_field_name(field, line.word(name_word));
+    field.name_cut = field.name_cut || line.word_cut(name_word);
+    field.type = *find_type_word(line.word(is_list ? 3 : 1));
+    field.value_type = type_word(field.type).type;
+    if (is_list) {
+        field.count = *find_type_word(line.word(2));
+        field.count_type = type_word(field.count).type;
+    }
+    layout_.fields.push_back(field);
+    ++layout_.elements.back().field_count;
 }
 
 void LayoutReader::add_property(const PropertyLayout& property) {

@@ -31,6 +31,11 @@ public:
     // Elements and property runs a declared layout may hold; a header that
     // declares more is refused rather than held in memory.
     static constexpr std::size_t most_parts = std::size_t{1} << 18;
+    // Properties kept one by one, with their names and types; past this
+    // many the layout's fields are incomplete (the sizes still hold).
+    static constexpr std::size_t most_fields = std::size_t{1} << 18;
+
+    LayoutReader() { layout_.fields_complete = true; }
 
     // Takes one complete header line (line 3 or later). A count that reads
     // as a prefix form with too many digits records error 6.
@@ -51,6 +56,7 @@ private:
     void take_element(HeaderLine& line, runtime::ErrorReporter& errors);
     void take_property(const HeaderLine& line);
     void add_property(const PropertyLayout& property);
+    void add_field(const HeaderLine& line, bool is_list);
 
     RecordLayout layout_;
     LayoutRefusals refusals_;

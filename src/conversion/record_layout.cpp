@@ -35,6 +35,17 @@ void set_element_name(ElementLayout& element, std::string_view name) {
     element.name[kept] = '\0';
 }
 
+std::string_view field_name(const FieldLayout& field) {
+    return {field.name.data(), std::char_traits<char>::length(field.name.data())};
+}
+
+void set_field_name(FieldLayout& field, std::string_view name) {
+    const std::size_t kept = std::min(name.size(), field.name.size() - 1);
+    std::copy_n(name.begin(), kept, field.name.begin());
+    field.name[kept] = '\0';
+    field.name_cut = kept < name.size();
+}
+
 std::uint64_t bytes_without_list_items(std::span<const PropertyLayout> properties) {
     std::uint64_t bytes = 0;
     for (const PropertyLayout& property : properties) {
@@ -58,8 +69,8 @@ RecordLayout fixed_layout_shape() {
     layout.numbering = Numbering::fixed;
     layout.properties = {vertex_values, vertex_bytes, face_indices};
     layout.elements = {
-        {ElementKind::vertex, {}, 0, ShortRecords::zero_fill, 0, 2},
-        {ElementKind::face, {}, 0, ShortRecords::zero_fill, 2, 1},
+        {ElementKind::vertex, {}, 0, ShortRecords::zero_fill, 0, 2, 0, 0},
+        {ElementKind::face, {}, 0, ShortRecords::zero_fill, 2, 1, 0, 0},
     };
     set_element_name(layout.elements[0], "vertex");
     set_element_name(layout.elements[1], "face");

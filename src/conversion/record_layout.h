@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/type_words.h"
+
 namespace plyswap::conversion {
 
 // What an element is called, as far as rows and statement lines care.
@@ -40,6 +42,21 @@ enum class ShortRecords : std::uint8_t {
     stop_before_value,
 };
 
+// One property as the header declares it, with its name and type words:
+// what reading and writing values as text, and checking them, need beyond
+// their sizes.
+struct FieldLayout {
+    // The name as declared, cut to its first bytes; `name_cut` when longer.
+    std::array<char, 32> name{};
+    bool name_cut = false;
+    bool is_list = false;
+    TypeWordIndex type = 0;   // a scalar's type word, or a list's items'
+    TypeWordIndex count = 0;  // a list's count type word
+    // The types those words name.
+    ValueType value_type = ValueType::int8;
+    ValueType count_type = ValueType::uint8;
+};
+
 struct ElementLayout {
     ElementKind kind = ElementKind::other;
     // The element's name as declared, cut to the first bytes (for reports).
@@ -48,6 +65,8 @@ struct ElementLayout {
     ShortRecords short_records = ShortRecords::stop_before_value;
     std::uint32_t first_property = 0;  // into RecordLayout::properties
     std::uint32_t property_count = 0;
+    std::uint32_t first_field = 0;  // into RecordLayout::fields
+    std::uint32_t field_count = 0;
 };
 
 // Which statement lines the walk reports: the fixed layout's own, or those
@@ -58,16 +77,27 @@ struct RecordLayout {
     Numbering numbering = Numbering::declared;
     std::vector<ElementLayout> elements;
     std::vector<PropertyLayout> properties;
+    // Every property declared, one by one; only a declared layout has them,
+    // and only when there were few enough to keep (`fields_complete`).
+    std::vector<FieldLayout> fields;
+    bool fields_complete = false;
 
     std::span<const PropertyLayout> properties_of(const ElementLayout& element) const {
         return std::span<const PropertyLayout>(properties)
             .subspan(element.first_property, element.property_count);
+    }
+    std::span<const FieldLayout> fields_of(const ElementLayout& element) const {
+        return std::span<const FieldLayout>(fields).subspan(element.first_field,
+                                                            element.field_count);
     }
 };
 
 // The name an element is declared with, as far as it is kept.
 std::string_view element_name(const ElementLayout& element);
 void set_element_name(ElementLayout& element, std::string_view name);
+
+std::string_view field_name(const FieldLayout& field);
+void set_field_name(FieldLayout& field, std::string_view name);
 
 // Bytes of one record with every list empty.
 std::uint64_t bytes_without_list_items(std::span<const PropertyLayout> properties);

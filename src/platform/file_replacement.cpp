@@ -1,98 +1,85 @@
 #include "platform/file_replacement.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
-#include <climits>
-#include <vector>
+
+#include "platform/file_kinds.h"
+#include "platform/interrupt_cleanup.h"
 
 namespace plyswap::platform {
 
 namespace {
 
-std::string folder_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
+constexpr std::string_view name_letters =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr int name_tries = 100;
+
+std::string random_name() {
+    std::array<unsigned char, 6> noise{};
+    if (::getrandom(noise.data(), noise.size(), 0) != static_cast<ssize_t>(noise.size())) {
+        // No randomness to be had: the clock and the process still differ
+        // between tries, and O_EXCL keeps any clash harmless.
+        const auto mix = static_cast<unsigned long>(::getpid()) * 2654435761UL ^
+                         static_cast<unsigned long>(::clock());
+        for (std::size_t i = 0; i < noise.size(); ++i) {
+            noise[i] = static_cast<unsigned char>(mix >> (8 * i));
+        }
     }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string name_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-mode_t new_file_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    std::string name(temporary_prefix);
+    for (const unsigned char byte : noise) {
+        name.push_back(name_letters[byte % name_letters.size()]);
+    }
+    return name;
 }
 
 }  // namespace
 
-Opened open_existing_file(const std::string& path) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        return {-1, errno};
+TemporaryFile::TemporaryFile(const std::string& folder, bool replaces) {
+    const std::string base = folder == "/" ? "" : folder;
+    for (int attempt = 0; attempt < name_tries; ++attempt) {
+        path_ = base + "/" + random_name();
+        // Named for removal before it exists: an interruption at any moment
+        // from here on leaves nothing behind.
+        set_file_to_remove_on_interrupt(path_);
+        do {
+            descriptor_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                                 replaces ? 0600 : 0666);
+        } while (descriptor_ < 0 && errno == EINTR);
+        if (descriptor_ >= 0 || errno != EEXIST) {
+            break;
+        }
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : ESPIPE;
-        ::close(fd);
-        return {-1, error};
+    if (descriptor_ < 0) {
+        error_ = errno;
+        set_file_to_remove_on_interrupt("");
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return {fd, 0};
 }
 
-std::string resolved_path(const std::string& path) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) == nullptr) {
-        return path;
+TemporaryFile::~TemporaryFile() {
+    if (descriptor_ < 0) {
+        return;
     }
-    return resolved;
+    ::close(descriptor_);
+    if (!kept_) {
+        ::unlink(path_.c_str());
+        set_file_to_remove_on_interrupt("");
+    }
 }
 
-Opened create_temporary_beside(const std::string& target, std::string& temporary) {
-    std::string name = folder_of(target) + "/." + name_of(target) + ".plyswap-XXXXXX";
-    std::vector<char> buffer(name.begin(), name.end());
-    buffer.push_back('\0');
-    const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
-    if (fd < 0) {
-        return {-1, errno};
-    }
-    temporary.assign(buffer.data());
-    return {fd, 0};
-}
-
-int take_attributes(int temporary_descriptor, const std::string& target) {
-    struct stat info {};
-    if (::stat(target.c_str(), &info) != 0) {
-        return ::fchmod(temporary_descriptor, new_file_mode()) == 0 ? 0 : errno;
-    }
-    // Owner and group first: changing them may clear set-id bits, which the
-    // mode then restores. Only a privileged user may give a file away.
-    if (::fchown(temporary_descriptor, info.st_uid, info.st_gid) != 0) {
-        (void)!::fchown(temporary_descriptor, static_cast<uid_t>(-1), info.st_gid);
-    }
-    return ::fchmod(temporary_descriptor, info.st_mode & 07777) == 0 ? 0 : errno;
-}
-
-int replace_with(int temporary_descriptor, const std::string& temporary, const std::string& target,
-                 bool sync) {
-    if (sync && ::fsync(temporary_descriptor) != 0) {
+int TemporaryFile::replace(const std::string& target, bool sync) {
+    if (sync && ::fsync(descriptor_) != 0) {
         return errno;
     }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (::rename(path_.c_str(), target.c_str()) != 0) {
         return errno;
     }
+    kept_ = true;
+    set_file_to_remove_on_interrupt("");
     if (sync) {
         const int folder = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder >= 0) {
@@ -101,58 +88,6 @@ int replace_with(int temporary_descriptor, const std::string& temporary, const s
         }
     }
     return 0;
-}
-
-int copy_contents(int from, int to) {
-    std::vector<char> buffer(std::size_t{1} << 20);
-    for (off_t at = 0;;) {
-        const ssize_t got = ::pread(from, buffer.data(), buffer.size(), at);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        if (got == 0) {
-            return 0;
-        }
-        for (ssize_t put = 0; put < got;) {
-            const ssize_t done =
-                ::pwrite(to, buffer.data() + put, static_cast<std::size_t>(got - put), at + put);
-            if (done < 0 && errno == EINTR) {
-                continue;
-            }
-            if (done <= 0) {
-                return done < 0 ? errno : ENOSPC;
-            }
-            put += done;
-        }
-        at += got;
-    }
-}
-
-std::uint64_t size_of(int descriptor) {
-    struct stat info {};
-    return ::fstat(descriptor, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
-}
-
-int duplicate_descriptor(int descriptor) {
-    return ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
-}
-
-void remove_file(const std::string& path) {
-    ::unlink(path.c_str());
-}
-
-void close_file(int descriptor) {
-    if (descriptor >= 0) {
-        ::close(descriptor);
-    }
-}
-
-bool exists(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
 }
 
 }  // namespace plyswap::platform

@@ -15,11 +15,16 @@ namespace {
 // being written; the index says which holds the path now, -1 for none.
 char paths[2][PATH_MAX + 1];
 std::atomic<int> current{-1};
+std::atomic<bool> line_open{false};
 
 void on_interrupt(int signal_number) {
     const int which = current.load();
     if (which >= 0) {
-        ::unlink(paths[which]);  // async-signal-safe, as is _exit
+        ::unlink(paths[which]);  // async-signal-safe, as are write and _exit
+    }
+    if (line_open.load()) {
+        constexpr char erase_line[] = "\r\033[2K";
+        (void)!::write(STDERR_FILENO, erase_line, sizeof erase_line - 1);
     }
     ::_exit(128 + signal_number);
 }
@@ -33,6 +38,10 @@ void install_interrupt_cleanup() {
     for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
         ::sigaction(signal_number, &action, nullptr);
     }
+}
+
+void set_terminal_line_open(bool open) {
+    line_open.store(open);
 }
 
 void set_file_to_remove_on_interrupt(const std::string& path) {

@@ -15,4 +15,9 @@ void install_interrupt_cleanup();
 // Called by the one thread that writes it.
 void set_file_to_remove_on_interrupt(const std::string& path);
 
+// Whether a line is being redrawn on the terminal (a progress bar), which a
+// signal then erases before the process ends, so the shell's prompt starts
+// on a clean line.
+void set_terminal_line_open(bool open);
+
 }  // namespace plyswap::platform

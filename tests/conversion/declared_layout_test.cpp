@@ -79,6 +79,25 @@ std::vector<LayoutCase> layout_cases() {
         make_element("labels", {{"uchar", "v", "uint"}}, 6, {1, 1, 2, 2, 2, 2}, next));
     cases.push_back({"lists alone in runs of one length, of every item size", runs});
 
+    // Every type word as a scalar and as a list's items, and every integer
+    // word as a list's count: a word taken for the wrong size shifts all
+    // that follows it.
+    const std::vector<std::string> words = {
+        "char", "uchar", "int8",  "uint8",  "short", "ushort",  "int16",  "uint16",
+        "int",  "uint",  "int32", "uint32", "float", "float32", "double", "float64"};
+    const std::vector<std::string> count_words(words.begin(), words.begin() + 12);
+    std::vector<PlyProperty> scalars;
+    std::vector<PlyProperty> typed_lists;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        scalars.push_back({words[i], "s" + std::to_string(i)});
+        typed_lists.push_back(
+            {words[i], "l" + std::to_string(i), count_words[i % count_words.size()]});
+    }
+    PlyFile every_word;
+    every_word.elements.push_back(make_element("scalars", scalars, 3, {}, next));
+    every_word.elements.push_back(make_element("lists", typed_lists, 3, {2, 0, 3, 1}, next));
+    cases.push_back({"every type word as scalars, list items and list counts", every_word});
+
     PlyFile empty_element = point_cloud_file(2, next);
     empty_element.elements.insert(empty_element.elements.begin(),
                                   PlyElement{"material", "4000000000000", {}, {}});

@@ -66,7 +66,7 @@ TEST(ConvertCommand, EachExitStatusFromARealCase) {
          {folder / "ascii.ply", folder / "out1.ply"},
          1,
          "ascii.ply: ASCII ply files can not be read"},
-        {"no file named", {}, 2, "files is required"},
+        {"no file named", {}, 2, "plyswap-convert: no file named"},
         {"one file without --in-place", {folder / "big.ply"}, 2, "needs INPUT and OUTPUT"},
         {"a byte order that is none",
          {"--to", "middle", folder / "big.ply", folder / "o.ply"},

@@ -1,16 +1,12 @@
-#include "app/convert/summary.h"
+#include "cli/summary.h"
 
 #include <cstdio>
 #include <sstream>
 #include <vector>
 
-namespace plyswap::app::convert {
+namespace plyswap::cli {
 
 namespace {
-
-const char* order_name(conversion::ByteOrder order) {
-    return order == conversion::ByteOrder::big ? "big-endian" : "little-endian";
-}
 
 std::string megabytes(std::uint64_t bytes) {
     char text[32];
@@ -32,12 +28,22 @@ std::string with_thousands(std::uint64_t number) {
     return grouped;
 }
 
-std::string conversion_summary(const std::string& name, conversion::ByteOrder from,
-                               const conversion::RecordLayout& layout, std::uint64_t bytes) {
-    const conversion::ByteOrder to = from == conversion::ByteOrder::big
-                                         ? conversion::ByteOrder::little
-                                         : conversion::ByteOrder::big;
-    // Elements whose records hold bytes, as "35,947 vertex".
+std::string encoding_name(conversion::Encoding encoding) {
+    switch (encoding) {
+        case conversion::Encoding::ascii:
+            return "ASCII";
+        case conversion::Encoding::binary_big_endian:
+            return "big-endian";
+        case conversion::Encoding::binary_little_endian:
+            break;
+    }
+    return "little-endian";
+}
+
+std::string conversion_summary(const std::string& name, conversion::Encoding from,
+                               conversion::Encoding to, const conversion::RecordLayout& layout,
+                               std::uint64_t bytes, std::uint64_t tail_bytes) {
+    // Elements whose records hold values, as "35,947 vertex".
     std::vector<std::string> counts;
     for (const conversion::ElementLayout& element : layout.elements) {
         if (element.property_count > 0 && element.records > 0) {
@@ -46,7 +52,7 @@ std::string conversion_summary(const std::string& name, conversion::ByteOrder fr
         }
     }
     std::ostringstream line;
-    line << name << ": " << order_name(from) << " to " << order_name(to) << ", ";
+    line << name << ": " << encoding_name(from) << " to " << encoding_name(to) << ", ";
     if (counts.empty()) {
         line << "no";
     }
@@ -54,12 +60,16 @@ std::string conversion_summary(const std::string& name, conversion::ByteOrder fr
         line << counts[i] << (i + 2 < counts.size() ? ", " : i + 2 == counts.size() ? " and " : "");
     }
     line << " records, " << megabytes(bytes);
+    if (tail_bytes > 0) {
+        line << ", " << with_thousands(tail_bytes) << " bytes after the last record kept";
+    }
     return line.str();
 }
 
-std::string unchanged_summary(const std::string& name, conversion::ByteOrder order, bool in_place) {
-    return name + ": already " + order_name(order) +
+std::string unchanged_summary(const std::string& name, conversion::Encoding encoding,
+                              bool in_place) {
+    return name + ": already " + encoding_name(encoding) +
            (in_place ? ", left as it is" : ", copied unchanged");
 }
 
-}  // namespace plyswap::app::convert
+}  // namespace plyswap::cli

@@ -1,0 +1,195 @@
+#include "cli/convert_job.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "cli/progress_bar.h"
+#include "cli/shown_name.h"
+#include "cli/summary.h"
+#include "conversion/messages.h"
+#include "conversion/stream_conversion.h"
+#include "platform/descriptor_stream.h"
+#include "platform/file_attributes.h"
+#include "platform/file_kinds.h"
+#include "platform/file_replacement.h"
+#include "platform/terminal.h"
+
+namespace plyswap::cli {
+
+namespace {
+
+JobResult failure(std::string line) {
+    return {failed, {std::move(line)}, {}};
+}
+
+// Closes a descriptor this job opened, and only that.
+class OwnedDescriptor {
+public:
+    explicit OwnedDescriptor(int descriptor) : descriptor_(descriptor) {}
+    ~OwnedDescriptor() {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+    }
+    OwnedDescriptor(const OwnedDescriptor&) = delete;
+    OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
+
+private:
+    int descriptor_;
+};
+
+// Where the converted bytes go: standard output, or a temporary file to
+// take the target's place.
+struct Destination {
+    bool to_standard_output = false;
+    platform::OutputTarget target;
+};
+
+std::string transfer_failure(const conversion::StreamFailure& failure, const std::string& input,
+                             const std::string& output) {
+    return (failure.writing ? output + ": writing byte " : input + ": reading byte ") +
+           std::to_string(failure.offset + 1) + ": " + std::strerror(failure.error);
+}
+
+std::vector<std::string> warnings(const conversion::StreamReport& report) {
+    std::vector<std::string> rows;
+    if (report.negative_list_count) {
+        rows.emplace_back(conversion::messages::negative_list_count);
+    }
+    if (report.input_ended_early) {
+        rows.emplace_back(conversion::messages::input_ends_early);
+    }
+    if (report.tail_bytes > 0) {
+        rows.push_back("warning: " + with_thousands(report.tail_bytes) +
+                       (report.tail_bytes == 1 ? " byte" : " bytes") +
+                       " after the last record kept as " +
+                       (report.tail_bytes == 1 ? "it was" : "they were"));
+    }
+    return rows;
+}
+
+}  // namespace
+
+JobResult Jobs::convert(const JobRequest& request) {
+    const std::string shown_in = shown_input(request.input);
+    const std::string shown_out = request.in_place ? shown_in : shown_output(request.output);
+
+    // The output is looked at before anything is read.
+    Destination destination;
+    if (!request.in_place) {
+        if (request.output == "-") {
+            destination.to_standard_output = true;
+        } else {
+            destination.target = platform::examine_output(request.output);
+            if (destination.target.kind == platform::OutputKind::refused) {
+                if (destination.target.error != 0) {
+                    return failure(shown_out + ": " + std::strerror(destination.target.error));
+                }
+                return failure(shown_out + ": is " + destination.target.refusal +
+                               "; only a regular file is replaced, and it was left as it is");
+            }
+        }
+    }
+
+    const bool from_standard_input = request.input == "-";
+    const platform::OpenedInput input = from_standard_input
+                                            ? platform::describe_input(STDIN_FILENO)
+                                            : platform::open_input_file(request.input);
+    const OwnedDescriptor input_closer(from_standard_input ? -1 : input.descriptor);
+    if (input.descriptor < 0) {
+        if (!input.refusal.empty()) {
+            return failure(shown_in + ": is " + input.refusal + ", not a file to read");
+        }
+        return failure(shown_in + ": " + std::strerror(input.error));
+    }
+    if (request.in_place) {
+        if (!input.regular) {
+            return failure(shown_in + ": is a pipe; --in-place converts regular files only");
+        }
+        if (!done_in_place_.insert({input.identity.device, input.identity.inode}).second) {
+            return {};  // the same file as one before: converted once
+        }
+        destination.target = platform::examine_output(request.input);
+        if (destination.target.kind != platform::OutputKind::regular) {
+            return failure(shown_in + ": " +
+                           (destination.target.error != 0 ? std::strerror(destination.target.error)
+                                                          : "is " + destination.target.refusal));
+        }
+    }
+
+    const bool replaces = destination.target.kind == platform::OutputKind::regular;
+    std::optional<platform::TemporaryFile> temporary;
+    if (!destination.to_standard_output) {
+        temporary.emplace(platform::folder_of(destination.target.path), replaces);
+        if (temporary->descriptor() < 0) {
+            return failure(shown_out + ": creating a temporary file in its folder: " +
+                           std::strerror(temporary->error()));
+        }
+    }
+
+    platform::DescriptorInput in(input.descriptor);
+    platform::DescriptorOutput out(temporary ? temporary->descriptor() : STDOUT_FILENO);
+    conversion::StreamRequest stream_request;
+    stream_request.to = request.to;
+    stream_request.copy_when_unchanged = !request.in_place;
+    conversion::StreamConversion conversion(in, out, stream_request);
+    conversion::StreamReport report;
+    {
+        const ProgressBar bar(
+            request.show_progress, shown_in,
+            input.regular ? std::optional<std::uint64_t>(input.size) : std::nullopt,
+            {[&conversion] { return conversion.bytes_read(); },
+             [] { return platform::terminal_columns(STDERR_FILENO); }});
+        report = conversion.run();
+    }
+
+    JobResult result;
+    switch (report.result) {
+        case conversion::StreamResult::refused:
+            result.status = refused;
+            for (const std::string& row : report.refusal) {
+                result.lines.push_back(shown_in + ": " + row);
+            }
+            if (destination.to_standard_output && report.output_started) {
+                result.lines.push_back(shown_out + ": the file written there is incomplete");
+            }
+            return result;
+        case conversion::StreamResult::failed:
+            result = failure(transfer_failure(*report.failure, shown_in, shown_out));
+            if (destination.to_standard_output && report.output_started) {
+                result.lines.push_back(shown_out + ": the file written there is incomplete");
+            }
+            return result;
+        case conversion::StreamResult::unchanged:
+            result.summary = unchanged_summary(shown_in, report.from, request.in_place);
+            if (request.in_place) {
+                return result;
+            }
+            break;
+        case conversion::StreamResult::converted:
+            for (const std::string& row : warnings(report)) {
+                result.lines.push_back(shown_in + ": " + row);
+                result.status = warned;
+            }
+            result.summary = conversion_summary(shown_in, report.from, report.to, report.layout,
+                                                conversion.bytes_read(), report.tail_bytes);
+            break;
+    }
+    if (!temporary) {
+        return result;
+    }
+    if (replaces) {
+        const std::string problem = platform::carry_attributes(
+            temporary->descriptor(), temporary->path(), destination.target.path);
+        if (!problem.empty()) {
+            return failure(shown_out + ": " + problem + "; left as it was");
+        }
+    }
+    if (const int error = temporary->replace(destination.target.path, replaces)) {
+        return failure(shown_out + ": replacing it with the new file: " + std::strerror(error));
+    }
+    return result;
+}
+
+}  // namespace plyswap::cli

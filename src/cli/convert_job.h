@@ -1,0 +1,46 @@
+// One file of the command line, all or nothing: the output's kind checked
+// and the input opened before anything is read, the result written to a
+// temporary file beside the output and put in its place only when the
+// conversion succeeded (or streamed to standard output), so the output is
+// either the whole new file or exactly what it was. In place, the file
+// keeps its permission bits, owner, group, extended attributes and ACLs,
+// and a symbolic link stays a link to the converted file.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/exit_status.h"
+#include "conversion/header_reader.h"
+
+namespace plyswap::cli {
+
+struct JobRequest {
+    std::string input;   // as typed; "-" for standard input
+    std::string output;  // as typed; "-" for standard output; unused in place
+    bool in_place = false;
+    std::optional<conversion::Encoding> to;
+    bool show_progress = false;
+};
+
+struct JobResult {
+    Status status = converted;
+    // Lines for standard error, each to follow the program's name.
+    std::vector<std::string> lines;
+    std::string summary;  // for a terminal; empty when there is none
+};
+
+class Jobs {
+public:
+    JobResult convert(const JobRequest& request);
+
+private:
+    // Files converted in place so far, by device and inode: a file named
+    // twice, through any path or link, is converted once.
+    std::set<std::pair<std::uint64_t, std::uint64_t>> done_in_place_;
+};
+
+}  // namespace plyswap::cli

@@ -1,0 +1,30 @@
+// The line a terminal user sees for each file converted:
+// "scan.ply: big-endian to little-endian, 35,947 vertex and 69,451 face
+// records, 1.2 MB", with the bytes after the last record when there were
+// some.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "conversion/header_reader.h"
+#include "conversion/record_layout.h"
+
+namespace plyswap::cli {
+
+// 35947 as "35,947".
+std::string with_thousands(std::uint64_t number);
+
+// "big-endian", "little-endian" or "ASCII".
+std::string encoding_name(conversion::Encoding encoding);
+
+std::string conversion_summary(const std::string& name, conversion::Encoding from,
+                               conversion::Encoding to, const conversion::RecordLayout& layout,
+                               std::uint64_t bytes, std::uint64_t tail_bytes);
+
+// For a file already in the encoding asked for: "scan.ply: already
+// little-endian, copied unchanged" (or "left as it is" in place).
+std::string unchanged_summary(const std::string& name, conversion::Encoding encoding,
+                              bool in_place);
+
+}  // namespace plyswap::cli

@@ -1,0 +1,196 @@
+#include "conversion/binary_records.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "conversion/list_count.h"
+#include "conversion/record_conversion.h"
+
+namespace plyswap::conversion {
+
+namespace {
+
+class BinarySwap {
+public:
+    BinarySwap(bool input_is_big_endian, InputWindow& input, OutputWindow& output)
+        : big_(input_is_big_endian), in_(input), out_(output) {}
+
+    // False when the pass must stop: a failure, or a value the input does
+    // not hold whole where that ends the pass.
+    bool element(std::span<const PropertyLayout> properties, std::int64_t records,
+                 ShortRecords rule) {
+        rule_ = rule;
+        std::int64_t remaining = records;
+        while (remaining > 0) {
+            if (in_.failure() || out_.failed()) {
+                outcome_.stopped = true;
+                return false;
+            }
+            // Reads stay large: the buffer is topped up once half used.
+            if (in_.size() < in_.capacity() / 2 && !in_.ended()) {
+                in_.fill();
+            }
+            const std::size_t chunk = std::min(in_.size(), out_.capacity());
+            if (chunk > 0) {
+                const ConvertedRecords converted = convert_records(
+                    properties, in_.bytes().first(chunk), out_.room(chunk), remaining, big_);
+                if (converted.records > 0) {
+                    out_.advance(converted.bytes);
+                    in_.consume(converted.bytes);
+                    remaining -= converted.records;
+                    outcome_.negative_list_count =
+                        outcome_.negative_list_count || converted.seen.negative_count;
+                    continue;
+                }
+            }
+            if (!in_.ended() && in_.size() < in_.capacity()) {
+                in_.fill();
+                continue;
+            }
+            // Not one whole record held: a record longer than the buffer, or
+            // the input ends inside this one or before it.
+            if (in_.size() == 0 && in_.ended()) {
+                if (in_.failure()) {
+                    outcome_.stopped = true;
+                    return false;
+                }
+                return at_end(properties, remaining);
+            }
+            if (!record_by_values(properties)) {
+                return false;
+            }
+            --remaining;
+        }
+        return true;
+    }
+
+    RecordsOutcome outcome() const { return outcome_; }
+
+private:
+    // The input has ended before these records.
+    bool at_end(std::span<const PropertyLayout> properties, std::int64_t remaining) {
+        outcome_.input_ended_early = true;
+        switch (rule_) {
+            case ShortRecords::zero_fill: {
+                // Every value reads as zero, every list as empty.
+                std::uint64_t bytes =
+                    static_cast<std::uint64_t>(remaining) * bytes_without_list_items(properties);
+                while (bytes > 0) {
+                    const std::size_t part =
+                        static_cast<std::size_t>(std::min<std::uint64_t>(bytes, out_.capacity()));
+                    std::memset(out_.room(part), 0, part);
+                    out_.advance(part);
+                    bytes -= part;
+                }
+                return true;
+            }
+            case ShortRecords::end_element_at_record:
+                return true;  // the element ends; the next one begins here
+            case ShortRecords::stop_before_value:
+                break;
+        }
+        return false;
+    }
+
+    bool record_by_values(std::span<const PropertyLayout> properties) {
+        for (const PropertyLayout& property : properties) {
+            if (!property.is_list) {
+                if (!values(property.size, property.repeat)) {
+                    return false;
+                }
+                continue;
+            }
+            std::uint8_t count_bytes[4] = {};
+            if (!value(property.count_size, count_bytes)) {
+                return false;
+            }
+            const ListCount count =
+                read_list_count(count_bytes, property.count_size, property.count_signed, big_);
+            outcome_.negative_list_count = outcome_.negative_list_count || count.negative;
+            if (!values(property.size, count.items)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // One value, its input bytes left in `raw`. False when it is not whole
+    // and that stops the record.
+    bool value(unsigned size, std::uint8_t* raw) {
+        if (!in_.ensure(size)) {
+            if (in_.failure()) {
+                outcome_.stopped = true;
+                return false;
+            }
+            outcome_.input_ended_early = true;
+            if (rule_ == ShortRecords::stop_before_value) {
+                return false;
+            }
+            // What the input holds of it, then zeros.
+            const std::size_t held = in_.size();
+            std::memset(raw, 0, size);
+            std::memcpy(raw, in_.bytes().data(), held);
+            in_.consume(held);
+            reverse_values(raw, out_.room(size), 1, size);
+            out_.advance(size);
+            return true;
+        }
+        std::memcpy(raw, in_.bytes().data(), size);
+        reverse_values(in_.bytes().data(), out_.room(size), 1, size);
+        out_.advance(size);
+        in_.consume(size);
+        return true;
+    }
+
+    // `count` values of `size` bytes, as many at a time as the buffers hold.
+    bool values(unsigned size, std::uint64_t count) {
+        while (count > 0) {
+            if (out_.failed()) {
+                outcome_.stopped = true;
+                return false;
+            }
+            if (in_.size() < size) {
+                std::uint8_t raw[8];
+                if (!value(size, raw)) {
+                    return false;
+                }
+                --count;
+                continue;
+            }
+            const std::size_t fit = std::min(in_.size(), out_.capacity()) / size;
+            const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(count, fit));
+            reverse_values(in_.bytes().data(), out_.room(take * size), take, size);
+            out_.advance(take * size);
+            in_.consume(take * size);
+            count -= take;
+            if (in_.size() < in_.capacity() / 2 && !in_.ended()) {
+                in_.fill();
+            }
+        }
+        return true;
+    }
+
+    bool big_;
+    InputWindow& in_;
+    OutputWindow& out_;
+    ShortRecords rule_ = ShortRecords::stop_before_value;
+    RecordsOutcome outcome_;
+};
+
+}  // namespace
+
+RecordsOutcome swap_binary_records(const RecordLayout& layout, bool input_is_big_endian,
+                                   InputWindow& input, OutputWindow& output) {
+    BinarySwap swap(input_is_big_endian, input, output);
+    for (const ElementLayout& element : layout.elements) {
+        if (element.property_count == 0) {
+            continue;  // its records hold no byte
+        }
+        if (!swap.element(layout.properties_of(element), element.records, element.short_records)) {
+            break;
+        }
+    }
+    return swap.outcome();
+}
+
+}  // namespace plyswap::conversion

@@ -1,0 +1,24 @@
+// The records of a binary body streamed from one byte order into the other:
+// whole records converted many at a time in the input's buffer, and a
+// record the buffer cannot hold whole (a very long list, or one the input
+// ends inside) value by value, following the layout's rule for a record the
+// input does not hold whole.
+#pragma once
+
+#include "conversion/input_window.h"
+#include "conversion/output_window.h"
+#include "conversion/record_layout.h"
+
+namespace plyswap::conversion {
+
+struct RecordsOutcome {
+    bool input_ended_early = false;
+    bool negative_list_count = false;
+    // A read or a write failed: the pass went no further.
+    bool stopped = false;
+};
+
+RecordsOutcome swap_binary_records(const RecordLayout& layout, bool input_is_big_endian,
+                                   InputWindow& input, OutputWindow& output);
+
+}  // namespace plyswap::conversion

@@ -1,0 +1,245 @@
+#include "conversion/header_reader.h"
+
+#include <algorithm>
+
+namespace plyswap::conversion {
+
+namespace {
+
+constexpr std::uint8_t line_feed = 10;
+constexpr std::uint8_t carriage_return = 13;
+constexpr std::uint8_t blank = ' ';
+// Names remembered to find duplicates; a header with more is not checked further.
+constexpr std::size_t most_names = 10000;
+
+bool is_keyword(const HeaderLine& line, std::string_view word) {
+    return line.word_is(0, word);
+}
+
+}  // namespace
+
+std::string_view encoding_word(Encoding encoding) {
+    switch (encoding) {
+        case Encoding::ascii:
+            return "ascii";
+        case Encoding::binary_big_endian:
+            return "binary_big_endian";
+        case Encoding::binary_little_endian:
+            break;
+    }
+    return "binary_little_endian";
+}
+
+std::size_t HeaderReader::take(std::span<const std::uint8_t> bytes) {
+    std::size_t used = 0;
+    while (used < bytes.size() && !done()) {
+        const std::uint8_t byte = bytes[used++];
+        const std::uint64_t at = offset_++;
+        any_byte_ = true;
+        if (pending_cr_) {
+            pending_cr_ = false;
+            if (byte == line_feed) {
+                end_line(LineEnding::crlf, at + 1);
+                continue;
+            }
+            if (!ending_known_) {
+                // The first line ends in a lone CR: so do all the others.
+                cr_lines_ = true;
+                end_line(LineEnding::cr, at);
+                if (done()) {
+                    // The byte after the header's last CR is the body's.
+                    --used;
+                    --offset_;
+                    break;
+                }
+            } else {
+                take_line_byte(carriage_return, at - 1);
+            }
+        }
+        if (byte == carriage_return) {
+            if (cr_lines_) {
+                end_line(LineEnding::cr, at + 1);
+            } else {
+                pending_cr_ = true;  // CR LF, or a CR inside the line
+            }
+            continue;
+        }
+        if (byte == line_feed && !cr_lines_) {
+            end_line(LineEnding::lf, at + 1);
+            continue;
+        }
+        take_line_byte(byte, at);
+    }
+    return used;
+}
+
+void HeaderReader::take_end_of_input() {
+    if (done()) {
+        return;
+    }
+    if (pending_cr_ && !ending_known_) {
+        pending_cr_ = false;
+        cr_lines_ = true;
+        end_line(LineEnding::cr, offset_);
+        if (done()) {
+            return;
+        }
+    }
+    header_.verdict = any_byte_ ? HeaderVerdict::no_end_header : HeaderVerdict::empty_input;
+}
+
+void HeaderReader::take_line_byte(std::uint8_t byte, std::uint64_t at) {
+    line_.take(static_cast<char>(byte));
+    if (raw_.size() < kept_comment_bytes) {
+        raw_.push_back(static_cast<char>(byte));
+    }
+    // Where the second word lies, for a format line to have its encoding
+    // word replaced.
+    if (byte == blank) {
+        if (in_word_ && word_ == 2) {
+            second_word_end_ = at;
+        }
+        in_word_ = false;
+        return;
+    }
+    if (!in_word_) {
+        in_word_ = true;
+        ++word_;
+        if (word_ == 2) {
+            second_word_begin_ = at;
+        }
+    }
+    if (word_ == 2) {
+        second_word_end_ = at + 1;
+    }
+}
+
+void HeaderReader::end_line(LineEnding ending, std::uint64_t next) {
+    ending_known_ = true;
+    ending_seen_[static_cast<int>(ending)] = true;
+    header_.mixed_endings =
+        (ending_seen_[0] ? 1 : 0) + (ending_seen_[1] ? 1 : 0) + (ending_seen_[2] ? 1 : 0) > 1;
+    header_.ending = ending;
+    finish_line(next);
+    line_.reset();
+    raw_.clear();
+    word_ = 0;
+    in_word_ = false;
+    ++line_number_;
+}
+
+void HeaderReader::finish_line(std::uint64_t next) {
+    header_.lines = line_number_;
+    if (line_number_ == 1) {
+        if (!line_.text_is("ply")) {
+            header_.verdict = HeaderVerdict::not_ply;
+        }
+        return;
+    }
+    if (line_.text_is("end_header")) {
+        header_.verdict = format_found_ ? HeaderVerdict::accepted : HeaderVerdict::no_format_line;
+        header_.length = next;
+        return;
+    }
+    if (!format_found_) {
+        if (is_keyword(line_, "format")) {
+            take_format_line();
+        } else {
+            take_line_before_format();
+        }
+        return;
+    }
+    take_layout_line();
+}
+
+void HeaderReader::take_format_line() {
+    format_found_ = true;
+    header_.format_line = line_number_;
+    header_.encoding_word_begin = second_word_begin_;
+    header_.encoding_word_end = second_word_end_;
+    header_.version = std::string(line_.word(2));
+    if (line_.word_is(1, "ascii")) {
+        header_.encoding = Encoding::ascii;
+    } else if (line_.word_is(1, "binary_big_endian")) {
+        header_.encoding = Encoding::binary_big_endian;
+    } else if (line_.word_is(1, "binary_little_endian")) {
+        header_.encoding = Encoding::binary_little_endian;
+    } else {
+        header_.verdict = HeaderVerdict::unknown_format;
+    }
+}
+
+void HeaderReader::take_line_before_format() {
+    if (is_keyword(line_, "element") || is_keyword(line_, "property")) {
+        header_.verdict = HeaderVerdict::layout_before_format;
+        return;
+    }
+    if (is_keyword(line_, "comment")) {
+        keep_comment(header_.comments, 7);
+    } else if (is_keyword(line_, "obj_info")) {
+        keep_comment(header_.obj_info, 8);
+    }
+    note(HeaderNote::Kind::before_format);
+}
+
+void HeaderReader::take_layout_line() {
+    header_.layout.take_line(line_, errors_);
+    // The fixed columns are read from the second line after the format
+    // line on, where the fixed records' headers have always had them.
+    if (line_number_ >= header_.format_line + 2) {
+        if (line_.fixed_vertex()) {
+            header_.vertex_count = kept_vertex_count(line_.fixed_vertex_count(errors_));
+        }
+        if (line_.fixed_face()) {
+            header_.face_count = values::round_to_integer(line_.fixed_face_count(errors_));
+        }
+    }
+    if (errors_.code != 0) {
+        header_.verdict = HeaderVerdict::unreadable_count;
+        return;
+    }
+    if (line_.word_count() == 0) {
+        note(HeaderNote::Kind::empty_line);
+    } else if (is_keyword(line_, "comment")) {
+        keep_comment(header_.comments, 7);
+    } else if (is_keyword(line_, "obj_info")) {
+        keep_comment(header_.obj_info, 8);
+    } else if (is_keyword(line_, "element")) {
+        property_names_.clear();
+        const std::string name(line_.word(1));
+        if (element_names_.size() < most_names && !element_names_.insert(name).second) {
+            note(HeaderNote::Kind::duplicate_element);
+        }
+    } else if (is_keyword(line_, "property")) {
+        const std::string name(line_.word(line_.word_is(1, "list") ? 4 : 2));
+        if (property_names_.size() < most_names && !property_names_.insert(name).second) {
+            note(HeaderNote::Kind::duplicate_property);
+        }
+    } else {
+        note(HeaderNote::Kind::unknown_keyword);
+    }
+}
+
+void HeaderReader::note(HeaderNote::Kind kind) {
+    ++header_.note_count;
+    if (header_.notes.size() < kept_notes) {
+        header_.notes.push_back({kind, line_number_, raw_.substr(0, 80)});
+    }
+}
+
+void HeaderReader::keep_comment(std::vector<std::string>& into, std::size_t keyword_length) {
+    if (into.size() >= kept_comments) {
+        header_.comments_cut = true;
+        return;
+    }
+    // The text after the keyword and the one blank that follows it.
+    std::string_view text(raw_);
+    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+    text.remove_prefix(std::min(keyword_length, text.size()));
+    if (!text.empty() && text.front() == ' ') {
+        text.remove_prefix(1);
+    }
+    into.emplace_back(text);
+}
+
+}  // namespace plyswap::conversion

@@ -1,0 +1,68 @@
+#include "conversion/input_window.h"
+
+#include <cstring>
+
+namespace plyswap::conversion {
+
+InputWindow::InputWindow(platform::InputStream& input, std::size_t capacity)
+    : input_(input),
+      capacity_(capacity),
+      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(capacity)),
+      begin_(buffer_.get()),
+      end_(buffer_.get()) {}
+
+void InputWindow::consume(std::size_t count) {
+    begin_ += count;
+    offset_ += count;
+}
+
+bool InputWindow::fill() {
+    if (ended_) {
+        return false;
+    }
+    const std::size_t held = size();
+    if (begin_ != buffer_.get()) {
+        std::memmove(buffer_.get(), begin_, held);
+        begin_ = buffer_.get();
+        end_ = begin_ + held;
+    }
+    bool any = false;
+    while (end_ < buffer_.get() + capacity_) {
+        const std::size_t room = static_cast<std::size_t>(buffer_.get() + capacity_ - end_);
+        const platform::Transfer got = input_.read({end_, room});
+        if (got.error != 0) {
+            failure_ = StreamFailure{false, offset_ + size(), got.error};
+            ended_ = true;
+            break;
+        }
+        if (got.count == 0) {
+            ended_ = true;
+            break;
+        }
+        end_ += got.count;
+        read_.fetch_add(static_cast<std::uint64_t>(got.count), std::memory_order_relaxed);
+        any = true;
+    }
+    return any;
+}
+
+bool InputWindow::ensure(std::size_t count) {
+    while (size() < count) {
+        if (!fill()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool InputWindow::rewind_to(std::uint64_t offset) {
+    if (!input_.rewind_to(offset)) {
+        return false;
+    }
+    begin_ = end_ = buffer_.get();
+    offset_ = offset;
+    ended_ = false;
+    return true;
+}
+
+}  // namespace plyswap::conversion

@@ -1,0 +1,64 @@
+// The input of a streamed conversion seen through one buffer: the bytes read
+// and not yet used lie at its front, and more are read in behind them with
+// large reads, so a file and a pipe are read alike and memory stays the
+// buffer's whatever the input's size.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "platform/byte_stream.h"
+
+namespace plyswap::conversion {
+
+// A transfer that failed: where in its file (0-based) and why (errno).
+struct StreamFailure {
+    bool writing = false;
+    std::uint64_t offset = 0;
+    int error = 0;
+};
+
+class InputWindow {
+public:
+    InputWindow(platform::InputStream& input, std::size_t capacity);
+
+    // The bytes read and not yet used.
+    std::span<const std::uint8_t> bytes() const { return {begin_, end_}; }
+    std::size_t size() const { return static_cast<std::size_t>(end_ - begin_); }
+    std::size_t capacity() const { return capacity_; }
+    void consume(std::size_t count);
+    // The input's offset of the first byte held (of the next byte to use).
+    std::uint64_t offset() const { return offset_; }
+
+    // Moves the bytes held to the front and reads behind them until the
+    // buffer is full or the input ends. False when no byte came: the input
+    // ended, or a read failed.
+    bool fill();
+    // Makes `count` bytes held, if the input has them (count <= capacity).
+    bool ensure(std::size_t count);
+    bool ended() const { return ended_; }
+    const std::optional<StreamFailure>& failure() const { return failure_; }
+
+    // Starts again from the input's 0-based offset, forgetting what is held:
+    // for a file only.
+    bool rewind_to(std::uint64_t offset);
+
+    // Input bytes read so far: for a progress report from any thread.
+    std::uint64_t bytes_read() const { return read_.load(std::memory_order_relaxed); }
+
+private:
+    platform::InputStream& input_;
+    std::size_t capacity_;
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::uint8_t* begin_;
+    std::uint8_t* end_;
+    std::uint64_t offset_ = 0;
+    bool ended_ = false;
+    std::optional<StreamFailure> failure_;
+    std::atomic<std::uint64_t> read_{0};
+};
+
+}  // namespace plyswap::conversion

@@ -1,0 +1,127 @@
+// The records of a declared layout walked value by value, from a source that
+// reads them (binary of either byte order, or text) to a sink that writes or
+// checks them: one record after another, each property's value, a list's
+// count and then that many items. Records of no property hold nothing in
+// either encoding and are passed over.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+#include "conversion/number_text.h"
+#include "conversion/record_layout.h"
+
+namespace plyswap::conversion {
+
+enum class WalkEnd : std::uint8_t {
+    complete,     // every record declared
+    input_ended,  // the input ended before the last record
+    stopped,      // the source refused a value, or a read or write failed
+};
+
+// Where the walk stands, for sources to say where a value was.
+struct WalkPlace {
+    const ElementLayout* element = nullptr;
+    std::int64_t record = 0;  // counted from 0
+    const FieldLayout* field = nullptr;
+    std::uint64_t item = 0;  // within a list, counted from 0
+    bool in_list = false;    // reading an item, not a scalar or a count
+};
+
+// What the walk saw on the way.
+struct WalkNotes {
+    bool negative_list_count = false;
+};
+
+// Records are counted through the whole body, over the elements that have
+// properties: the walk may cover a part of them.
+struct RecordRange {
+    std::int64_t first = 0;
+    std::int64_t count = std::numeric_limits<std::int64_t>::max();
+};
+
+// Source: begin_record(place), value(place, type, number), end_record(place),
+//   each returning a WalkEnd (complete to go on).
+// Sink: begin_record(), value(number), end_record(), abandon_record() when the
+//   input ends inside a record.
+template <typename Source, typename Sink>
+WalkEnd walk_records(const RecordLayout& layout, Source& source, Sink& sink, WalkNotes& notes,
+                     RecordRange range = {}) {
+    WalkPlace place;
+    std::int64_t skip = range.first;
+    std::int64_t left = range.count;
+    for (const ElementLayout& element : layout.elements) {
+        if (element.field_count == 0 || skip >= element.records) {
+            skip -= element.field_count == 0 ? 0 : element.records;
+            continue;
+        }
+        place.element = &element;
+        const auto fields = layout.fields_of(element);
+        for (std::int64_t record = skip; record < element.records; ++record) {
+            if (left-- == 0) {
+                return WalkEnd::complete;
+            }
+            place.record = record;
+            place.field = nullptr;
+            place.in_list = false;
+            WalkEnd end = source.begin_record(place);
+            if (end != WalkEnd::complete) {
+                return end;
+            }
+            sink.begin_record();
+            for (const FieldLayout& field : fields) {
+                place.field = &field;
+                place.in_list = false;
+                Number number;
+                end = source.value(place, field.is_list ? field.count_type : field.value_type,
+                                   number);
+                if (end != WalkEnd::complete) {
+                    sink.abandon_record();
+                    return end;
+                }
+                sink.value(number);
+                if (!field.is_list) {
+                    continue;
+                }
+                // A negative count of a signed type means no items.
+                notes.negative_list_count = notes.negative_list_count || number.integer < 0;
+                const std::uint64_t items =
+                    number.integer > 0 ? static_cast<std::uint64_t>(number.integer) : 0;
+                place.in_list = true;
+                for (std::uint64_t item = 0; item < items; ++item) {
+                    place.item = item;
+                    end = source.value(place, field.value_type, number);
+                    if (end != WalkEnd::complete) {
+                        sink.abandon_record();
+                        return end;
+                    }
+                    sink.value(number);
+                }
+            }
+            place.field = nullptr;
+            place.in_list = false;
+            end = source.end_record(place);
+            if (end != WalkEnd::complete) {
+                sink.abandon_record();
+                return end;
+            }
+            sink.end_record();
+        }
+        skip = 0;
+    }
+    return WalkEnd::complete;
+}
+
+// Records of the elements that have properties, in all.
+// (As many as an int64 holds, when there are more.)
+inline std::int64_t walked_records(const RecordLayout& layout) {
+    std::int64_t records = 0;
+    for (const ElementLayout& element : layout.elements) {
+        if (element.field_count > 0 && __builtin_add_overflow(records, element.records, &records)) {
+            return std::numeric_limits<std::int64_t>::max();
+        }
+    }
+    return records;
+}
+
+}  // namespace plyswap::conversion

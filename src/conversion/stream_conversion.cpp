@@ -1,0 +1,330 @@
+#include "conversion/stream_conversion.h"
+
+#include <algorithm>
+
+#include "conversion/batched_walk.h"
+#include "conversion/binary_records.h"
+#include "conversion/body_checks.h"
+#include "conversion/messages.h"
+#include "conversion/record_walk.h"
+#include "conversion/stream_messages.h"
+#include "conversion/value_fault.h"
+
+namespace plyswap::conversion {
+
+namespace {
+
+// The rows a header refused on its own gives.
+std::vector<std::string> header_refusal(HeaderVerdict verdict) {
+    const auto rows = [](std::string_view reason) {
+        return std::vector<std::string>{std::string(messages::cannot_read_file),
+                                        std::string(reason)};
+    };
+    switch (verdict) {
+        case HeaderVerdict::empty_input:
+            return rows(messages::input_empty);
+        case HeaderVerdict::not_ply:
+            return rows(messages::first_line_not_ply);
+        case HeaderVerdict::no_end_header:
+            return rows(messages::no_end_header);
+        case HeaderVerdict::no_format_line:
+            return rows(stream_messages::no_format_line);
+        case HeaderVerdict::unknown_format:
+            return rows(stream_messages::unknown_format);
+        case HeaderVerdict::layout_before_format:
+            return rows(stream_messages::layout_before_format);
+        case HeaderVerdict::unreadable_count:
+            return rows(stream_messages::unreadable_count);
+        case HeaderVerdict::reading:
+        case HeaderVerdict::accepted:
+            break;
+    }
+    return {};
+}
+
+Encoding default_target(Encoding from) {
+    switch (from) {
+        case Encoding::binary_big_endian:
+            return Encoding::binary_little_endian;
+        case Encoding::binary_little_endian:
+            return Encoding::binary_big_endian;
+        case Encoding::ascii:
+            break;
+    }
+    return Encoding::binary_little_endian;
+}
+
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::string_view line_end_text(LineEnding ending) {
+    switch (ending) {
+        case LineEnding::crlf:
+            return "\r\n";
+        case LineEnding::cr:
+            return "\r";
+        case LineEnding::lf:
+            break;
+    }
+    return "\n";
+}
+
+bool is_text_byte_blank(std::uint8_t byte) {
+    return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n';
+}
+
+// The plan for records read or written as text: the layout exactly as
+// declared, every property with its type.
+std::optional<BodyPlan> text_plan(const ReadHeader& header, StreamReport& report) {
+    if (!header.layout.has_properties()) {
+        report.refusal = {std::string(stream_messages::no_property_types)};
+        return std::nullopt;
+    }
+    BodyPlan plan = plan_declared_body(header.layout);
+    if (!plan.refusal_rows.empty()) {
+        for (const std::string_view row : plan.refusal_rows) {
+            report.refusal.emplace_back(row);
+        }
+        report.refusal.emplace_back(messages::cannot_process_file);
+        return std::nullopt;
+    }
+    if (!plan.layout.fields_complete) {
+        report.refusal = {std::string(stream_messages::too_many_properties_for_text)};
+        return std::nullopt;
+    }
+    return plan;
+}
+
+}  // namespace
+
+StreamConversion::StreamConversion(platform::InputStream& input, platform::OutputStream& output,
+                                   StreamRequest request)
+    : request_(request),
+      input_(input, request.buffer_bytes),
+      output_(output, request.buffer_bytes) {}
+
+StreamReport StreamConversion::run() {
+    StreamReport report;
+    HeaderReader reader;
+    if (!read_header(reader, report)) {
+        return report;
+    }
+    const ReadHeader& header = reader.header();
+    report.from = header.encoding;
+    report.to = request_.to.value_or(default_target(header.encoding));
+
+    // Everything is decided before the first byte is written.
+    const bool text = report.from == Encoding::ascii || report.to == Encoding::ascii;
+    std::optional<BodyPlan> plan;
+    if (report.to != report.from) {
+        if (text) {
+            plan = text_plan(header, report);
+            if (!plan) {
+                return report;
+            }
+        } else {
+            plan = plan_body(header.vertex_count, header.face_count, header.layout);
+            if (!plan->refusal_rows.empty()) {
+                for (const std::string_view row : plan->refusal_rows) {
+                    report.refusal.emplace_back(row);
+                }
+                report.refusal.emplace_back(messages::cannot_process_file);
+                return report;
+            }
+        }
+    }
+    if (!header_kept_whole_ && !input_.rewind_to(0)) {
+        report.refusal = {std::string(messages::cannot_read_file),
+                          std::string(stream_messages::header_too_long_for_pipe)};
+        return report;
+    }
+
+    if (!plan) {
+        report.result = StreamResult::unchanged;
+        if (request_.copy_when_unchanged) {
+            write_header(header, std::nullopt);
+            copy_rest(report, false);
+        }
+        finish(report);
+        return report;
+    }
+    report.result = StreamResult::converted;
+    report.layout = std::move(plan->layout);
+    write_header(header, report.to);
+    if (text) {
+        convert_values(header, report);
+        finish(report);
+        return report;
+    }
+    const RecordsOutcome records = swap_binary_records(
+        report.layout, report.from == Encoding::binary_big_endian, input_, output_);
+    report.input_ended_early = records.input_ended_early;
+    report.negative_list_count = records.negative_list_count;
+    if (!records.stopped && !records.input_ended_early) {
+        copy_rest(report, true);
+    }
+    finish(report);
+    return report;
+}
+
+void StreamConversion::convert_values(const ReadHeader& header, StreamReport& report) {
+    WalkNotes notes;
+    WalkEnd end = WalkEnd::complete;
+    std::optional<ValueFault> fault;
+    BatchedWalk batching;
+    batching.helpers = request_.helpers;
+    // Enough batches in the input buffer at once to keep every helper busy.
+    batching.batch_bytes = std::max<std::size_t>(input_.capacity() / 8, 1);
+    if (report.from == Encoding::ascii) {
+        const TextToBinary how{header.lines + 1, header.ending == LineEnding::cr,
+                               report.to == Encoding::binary_big_endian};
+        end = convert_text_to_binary(report.layout, input_, output_, how, batching, notes, fault);
+    } else {
+        const BinaryToText how{report.from == Encoding::binary_big_endian,
+                               line_end_text(header.ending)};
+        end = convert_binary_to_text(report.layout, input_, output_, how, batching, notes);
+    }
+    report.negative_list_count = notes.negative_list_count;
+    switch (end) {
+        case WalkEnd::complete:
+            if (report.from == Encoding::ascii) {
+                copy_rest_unless_blank(report);
+            } else {
+                copy_rest(report, true);
+            }
+            break;
+        case WalkEnd::input_ended:
+            report.input_ended_early = true;
+            break;
+        case WalkEnd::stopped:
+            if (fault) {
+                report.result = StreamResult::refused;
+                report.refusal = {describe(*fault)};
+                report.fault = fault;
+            }
+            break;
+    }
+}
+
+void StreamConversion::copy_rest_unless_blank(StreamReport& report) {
+    // Blank lines after the last record are no part of the data: they are
+    // dropped, as far as the buffer can hold them back. Anything else that
+    // follows is kept as it is, from the end of the last record's line.
+    output_.mark_record();
+    std::uint64_t copied = 0;
+    bool blank = true;
+    while (!output_.failed()) {
+        if (input_.size() == 0 && !input_.fill()) {
+            break;
+        }
+        const auto bytes = input_.bytes();
+        blank = blank && std::all_of(bytes.begin(), bytes.end(), is_text_byte_blank);
+        copied += bytes.size();
+        output_.put(bytes);
+        input_.consume(bytes.size());
+    }
+    if (blank && copied <= output_.capacity()) {
+        output_.drop_record();
+        copied = 0;
+    }
+    report.tail_bytes = copied;
+}
+
+bool StreamConversion::read_header(HeaderReader& reader, StreamReport& report) {
+    while (!reader.done()) {
+        if (input_.size() == 0 && !input_.fill()) {
+            if (input_.failure()) {
+                report.result = StreamResult::failed;
+                report.failure = input_.failure();
+                return false;
+            }
+            reader.take_end_of_input();
+            break;
+        }
+        const std::size_t used = reader.take(input_.bytes());
+        if (header_kept_whole_ && kept_header_.size() + used <= request_.kept_header_bytes) {
+            const auto part = input_.bytes().first(used);
+            kept_header_.insert(kept_header_.end(), part.begin(), part.end());
+        } else {
+            header_kept_whole_ = false;
+            kept_header_.clear();
+            kept_header_.shrink_to_fit();
+        }
+        input_.consume(used);
+    }
+    if (reader.header().verdict != HeaderVerdict::accepted) {
+        report.refusal = header_refusal(reader.header().verdict);
+        return false;
+    }
+    return true;
+}
+
+bool StreamConversion::write_header(const ReadHeader& header,
+                                    std::optional<Encoding> new_encoding) {
+    const std::uint64_t begin = new_encoding ? header.encoding_word_begin : header.length;
+    const std::uint64_t end = new_encoding ? header.encoding_word_end : header.length;
+    if (header_kept_whole_) {
+        const std::span<const std::uint8_t> kept(kept_header_);
+        output_.put(kept.first(begin));
+        if (new_encoding) {
+            output_.put(bytes_of(encoding_word(*new_encoding)));
+        }
+        output_.put(kept.subspan(end));
+        return !output_.failed();
+    }
+    // Read a second time from the start, which rewind_to(0) went back to.
+    copy_input(begin);
+    if (new_encoding) {
+        output_.put(bytes_of(encoding_word(*new_encoding)));
+        std::uint64_t skip = end - begin;
+        while (skip > 0 && input_.ensure(1)) {
+            const std::size_t part =
+                static_cast<std::size_t>(std::min<std::uint64_t>(skip, input_.size()));
+            input_.consume(part);
+            skip -= part;
+        }
+        copy_input(header.length - end);
+    }
+    return !output_.failed();
+}
+
+void StreamConversion::copy_input(std::uint64_t count) {
+    while (count > 0 && !output_.failed() && input_.ensure(1)) {
+        const std::size_t part =
+            static_cast<std::size_t>(std::min<std::uint64_t>(count, input_.size()));
+        output_.put(input_.bytes().first(part));
+        input_.consume(part);
+        count -= part;
+    }
+}
+
+void StreamConversion::copy_rest(StreamReport& report, bool is_tail) {
+    std::uint64_t copied = 0;
+    while (!output_.failed()) {
+        if (input_.size() == 0 && !input_.fill()) {
+            break;
+        }
+        copied += input_.size();
+        output_.put(input_.bytes());
+        input_.consume(input_.size());
+    }
+    if (is_tail) {
+        report.tail_bytes = copied;
+    }
+}
+
+bool StreamConversion::finish(StreamReport& report) {
+    output_.flush();
+    report.output_started = output_.total() > 0;
+    const std::optional<StreamFailure>& failure =
+        output_.failure() ? output_.failure() : input_.failure();
+    if (failure && report.result != StreamResult::refused) {
+        report.result = StreamResult::failed;
+        report.failure = failure;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace plyswap::conversion

@@ -1,0 +1,39 @@
+#include "conversion/value_fault.h"
+
+#include "conversion/number_text.h"
+
+namespace plyswap::conversion {
+
+std::string describe(const ValueFault& fault) {
+    std::string where = "line " + std::to_string(fault.line) + ", element " + fault.element +
+                        ", record " + std::to_string(fault.record);
+    if (!fault.property.empty()) {
+        where += ", property " + fault.property;
+        if (fault.in_list) {
+            where += ", item " + std::to_string(fault.item);
+        }
+    }
+    const std::string quoted = "\"" + fault.text + "\"";
+    const std::string type(type_name(fault.type));
+    switch (fault.kind) {
+        case ValueFault::Kind::not_a_number:
+            return where + ": " + quoted + " is not " +
+                   (is_integer(fault.type) ? "an integer (" + type + ")"
+                                           : "a number (" + type + ")");
+        case ValueFault::Kind::out_of_range:
+            return where + ": " + quoted + " is out of range for " + type +
+                   (is_integer(fault.type) ? " (" + std::string(integer_range(fault.type)) + ")"
+                                           : std::string());
+        case ValueFault::Kind::too_long:
+            return where + ": " + quoted + "... is longer than any value";
+        case ValueFault::Kind::missing_value:
+            return where + ": the line ends before this value";
+        case ValueFault::Kind::extra_value:
+            return where + ": the line holds more values than the record (" + quoted + " more)";
+        case ValueFault::Kind::blank_line:
+            return where + ": a blank line where the record was due";
+    }
+    return where;
+}
+
+}  // namespace plyswap::conversion

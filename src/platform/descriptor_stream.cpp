@@ -1,0 +1,62 @@
+#include "platform/descriptor_stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace plyswap::platform {
+
+namespace {
+
+bool is_regular_file(int descriptor) {
+    struct stat info {};
+    return ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+DescriptorInput::DescriptorInput(int descriptor)
+    : fd_(descriptor), seekable_(is_regular_file(descriptor)) {
+    if (seekable_) {
+        // Read once from start to end: the system may read further ahead.
+        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
+}
+
+Transfer DescriptorInput::read(std::span<std::uint8_t> buffer) {
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
+        if (n >= 0) {
+            return {n, 0};
+        }
+        if (errno != EINTR) {
+            return {0, errno};
+        }
+    }
+}
+
+bool DescriptorInput::rewind_to(std::uint64_t offset) {
+    return seekable_ && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+Transfer DescriptorOutput::write(std::span<const std::uint8_t> bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return {static_cast<std::int64_t>(written), errno};
+        }
+        if (n == 0) {
+            return {static_cast<std::int64_t>(written), ENOSPC};
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return {static_cast<std::int64_t>(written), 0};
+}
+
+}  // namespace plyswap::platform

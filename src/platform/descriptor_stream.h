@@ -1,0 +1,29 @@
+// The byte streams over open descriptors: a regular file, a pipe, a socket,
+// standard input or output. Neither closes its descriptor.
+#pragma once
+
+#include "platform/byte_stream.h"
+
+namespace plyswap::platform {
+
+class DescriptorInput final : public InputStream {
+public:
+    explicit DescriptorInput(int descriptor);
+    Transfer read(std::span<std::uint8_t> buffer) override;
+    bool rewind_to(std::uint64_t offset) override;
+
+private:
+    int fd_;
+    bool seekable_;
+};
+
+class DescriptorOutput final : public OutputStream {
+public:
+    explicit DescriptorOutput(int descriptor) : fd_(descriptor) {}
+    Transfer write(std::span<const std::uint8_t> bytes) override;
+
+private:
+    int fd_;
+};
+
+}  // namespace plyswap::platform

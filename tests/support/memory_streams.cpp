@@ -1,0 +1,44 @@
+#include "support/memory_streams.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace plyswap::testing {
+
+platform::Transfer MemoryInput::read(std::span<std::uint8_t> buffer) {
+    ++reads_;
+    std::uint64_t count =
+        std::min<std::uint64_t>({buffer.size(), options_.piece, bytes_.size() - at_});
+    if (options_.fail_at && at_ + count > *options_.fail_at) {
+        if (at_ >= *options_.fail_at) {
+            return {0, options_.error};
+        }
+        count = *options_.fail_at - at_;  // the bytes before the fault come first
+    }
+    std::memcpy(buffer.data(), bytes_.data() + at_, count);
+    at_ += count;
+    return {static_cast<std::int64_t>(count), 0};
+}
+
+bool MemoryInput::rewind_to(std::uint64_t offset) {
+    if (!options_.rewindable || offset > bytes_.size()) {
+        return false;
+    }
+    at_ = offset;
+    return true;
+}
+
+platform::Transfer MemoryOutput::write(std::span<const std::uint8_t> bytes) {
+    std::size_t fits = bytes.size();
+    if (fail_at_ && bytes_.size() + fits > *fail_at_) {
+        fits =
+            static_cast<std::size_t>(*fail_at_ - std::min<std::uint64_t>(*fail_at_, bytes_.size()));
+    }
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(fits));
+    if (fits < bytes.size()) {
+        return {static_cast<std::int64_t>(fits), error_};
+    }
+    return {static_cast<std::int64_t>(fits), 0};
+}
+
+}  // namespace plyswap::testing

@@ -1,0 +1,54 @@
+// In-memory byte streams for tests of streamed conversions: an input read in
+// pieces of a chosen size, as a pipe hands them out, that may fail at a
+// chosen byte or refuse to be read twice; an output that may fail at a
+// chosen byte, as a full disk does.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/byte_stream.h"
+#include "support/memory_file_system.h"
+
+namespace plyswap::testing {
+
+class MemoryInput final : public platform::InputStream {
+public:
+    struct Options {
+        std::size_t piece = SIZE_MAX;                         // the most bytes one read gives
+        bool rewindable = true;                               // a file; false for a pipe
+        std::optional<std::uint64_t> fail_at = std::nullopt;  // a read reaching this offset fails
+        int error = 5;                                        // EIO
+    };
+    explicit MemoryInput(Bytes bytes) : MemoryInput(std::move(bytes), Options{}) {}
+    MemoryInput(Bytes bytes, Options options) : bytes_(std::move(bytes)), options_(options) {}
+
+    platform::Transfer read(std::span<std::uint8_t> buffer) override;
+    bool rewind_to(std::uint64_t offset) override;
+
+    std::uint64_t reads() const { return reads_; }
+
+private:
+    Bytes bytes_;
+    Options options_;
+    std::uint64_t at_ = 0;
+    std::uint64_t reads_ = 0;
+};
+
+class MemoryOutput final : public platform::OutputStream {
+public:
+    MemoryOutput() = default;
+    // Writes fail with `error` once the output would pass `fail_at` bytes,
+    // after writing those that fit.
+    MemoryOutput(std::uint64_t fail_at, int error) : fail_at_(fail_at), error_(error) {}
+
+    platform::Transfer write(std::span<const std::uint8_t> bytes) override;
+    const Bytes& bytes() const { return bytes_; }
+
+private:
+    Bytes bytes_;
+    std::optional<std::uint64_t> fail_at_;
+    int error_ = 0;
+};
+
+}  // namespace plyswap::testing
