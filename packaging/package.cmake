@@ -26,7 +26,7 @@ add_custom_command(
     OUTPUT ${PLYSWAP_CONVERT_MAN}.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PLYSWAP_STAGED}
     COMMAND ${PLYSWAP_HELP2MAN} --no-info --section=1
-            "--name=convert PLY files between binary byte orders"
+            "--name=convert PLY files between ASCII and binary encodings"
             --include=${PLYSWAP_CONVERT_H2M} --output=${PLYSWAP_CONVERT_MAN}
             $<TARGET_FILE:plyswap-convert>
     COMMAND ${PLYSWAP_GZIP} --keep ${PLYSWAP_CONVERT_MAN}
@@ -108,16 +108,16 @@ set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_CONVERT_PACKAGE_NAME plyswap-convert)
 set(CPACK_DEBIAN_CONVERT_DESCRIPTION
-    "convert binary PLY mesh files between byte orders
-plyswap-convert rewrites big-endian binary PLY files as little-endian ones
-and the other way round, for scripts and pipelines: the fixed vertex and
-face records of the original tool and any layout a header declares
-(normals, doubles, colours, point clouds, other elements, lists).
+    "convert PLY mesh files between ASCII and binary encodings
+plyswap-convert rewrites PLY files, for scripts and pipelines, as ASCII or
+as binary in either byte order: the fixed vertex and face records of the
+plyswap window tool and any layout a header declares (normals, doubles,
+colours, point clouds, other elements, lists).
 .
 A file that cannot be converted is refused and nothing is written; the
 output is written whole or not at all, and a file converted in place keeps
-its permissions, owner and links. It needs no display and installs no
-graphical libraries.")
+its permissions, owner, extended attributes and links. It needs no display
+and installs no graphical libraries.")
 
 set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME plyswap)
 set(CPACK_DEBIAN_WINDOW_PACKAGE_RECOMMENDS plyswap-convert)
