@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/check_job.h"
 #include "cli/convert_job.h"
 #include "cli/shown_name.h"
 #include "platform/interrupt_cleanup.h"
@@ -30,7 +31,8 @@ class HelpLayout final : public CLI::Formatter {
 public:
     std::string make_usage(const CLI::App*, std::string) const override {
         return "Usage: plyswap-convert [OPTIONS] INPUT OUTPUT\n"
-               "  or:  plyswap-convert [OPTIONS] --in-place FILE...\n";
+               "  or:  plyswap-convert [OPTIONS] --in-place FILE...\n"
+               "  or:  plyswap-convert --check [--json] [--strict] FILE...\n";
     }
     std::string make_help(const CLI::App* app, std::string name,
                           CLI::AppFormatMode mode) const override {
@@ -49,6 +51,23 @@ int usage_error(const std::string& message) {
     return cli::usage;
 }
 
+int check_files(const std::vector<std::string>& names, bool json, bool strict) {
+    ::signal(SIGPIPE, SIG_IGN);
+    cli::Status status = cli::converted;
+    for (const std::string& name : names) {
+        const cli::CheckResult result = cli::check_one({name, json, strict});
+        for (const std::string& line : result.report) {
+            std::printf("%s\n", line.c_str());
+        }
+        std::fflush(stdout);
+        for (const std::string& line : result.errors) {
+            std::fprintf(stderr, "%s: %s\n", program, line.c_str());
+        }
+        status = cli::more_severe(status, result.status);
+    }
+    return status;
+}
+
 int run(int argc, char** argv) {
     CLI::App command{
         "Converts PLY files between their three encodings: ASCII, binary\n"
@@ -58,14 +77,16 @@ int run(int argc, char** argv) {
         "word; bytes after the last record are kept as they are. A file that\n"
         "cannot be converted is refused and nothing is written; the output is\n"
         "written whole or not at all. INPUT or OUTPUT '-' is standard input or\n"
-        "output.",
+        "output. --check reads each FILE and reports what it holds and every\n"
+        "problem found, changing nothing.",
         program};
     command.formatter(std::make_shared<HelpLayout>());
     command.footer(
-        "Exit status: 0 converted (or already in the encoding asked for),\n"
-        "1 refused, 2 wrong usage, 3 a file could not be opened, read, written or\n"
-        "replaced, 4 converted with a warning. With several files, the most severe\n"
-        "in the order 3, 1, 4, 0.");
+        "Exit status: 0 converted (or already in the encoding asked for; with\n"
+        "--check, sound), 1 refused (with --check, an error found), 2 wrong usage,\n"
+        "3 a file could not be opened, read, written or replaced, 4 converted with\n"
+        "a warning (with --check, a warning found). With several files, the most\n"
+        "severe in the order 3, 1, 4, 0.");
     command.set_version_flag("--version", std::string(program) + " " + PLYSWAP_VERSION);
     std::string to;
     bool in_place = false;
@@ -77,6 +98,13 @@ int run(int argc, char** argv) {
     command.add_flag("--in-place", in_place,
                      "Convert each FILE in place (needs room for one copy beside it)");
     command.add_flag("-q,--quiet", quiet, "No progress bar and no summary on a terminal");
+    bool check = false;
+    bool json = false;
+    bool strict = false;
+    command.add_flag("--check", check, "Check each FILE and report; nothing is written");
+    command.add_flag("--json", json, "With --check: one JSON object a file, one a line");
+    command.add_flag("--strict", strict,
+                     "With --check: coordinates that are no numbers are warnings, not notes");
     command.add_option("files", names, "INPUT OUTPUT, or the FILEs to convert in place");
     try {
         command.parse(argc, argv);
@@ -89,6 +117,15 @@ int run(int argc, char** argv) {
     }
     if (names.empty()) {
         return usage_error("no file named: give INPUT and OUTPUT, or --in-place FILE...");
+    }
+    if (check && (in_place || !to.empty())) {
+        return usage_error("--check changes nothing: it takes no --in-place or --to");
+    }
+    if (!check && (json || strict)) {
+        return usage_error("--json and --strict go with --check");
+    }
+    if (check) {
+        return check_files(names, json, strict);
     }
     if (!in_place && names.size() != 2) {
         return usage_error("needs INPUT and OUTPUT, or --in-place FILE... (" +

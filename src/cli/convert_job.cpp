@@ -189,6 +189,11 @@ JobResult Jobs::convert(const JobRequest& request) {
     if (const int error = temporary->replace(destination.target.path, replaces)) {
         return failure(shown_out + ": replacing it with the new file: " + std::strerror(error));
     }
+    if (request.in_place) {
+        // The name now leads to the new file: named again, it is the same.
+        const platform::FileIdentity now = platform::identity_of(temporary->descriptor());
+        done_in_place_.insert({now.device, now.inode});
+    }
     return result;
 }
 

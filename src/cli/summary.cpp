@@ -61,7 +61,8 @@ std::string conversion_summary(const std::string& name, conversion::Encoding fro
     }
     line << " records, " << megabytes(bytes);
     if (tail_bytes > 0) {
-        line << ", " << with_thousands(tail_bytes) << " bytes after the last record kept";
+        line << ", " << with_thousands(tail_bytes) << (tail_bytes == 1 ? " byte" : " bytes")
+             << " after the last record kept";
     }
     return line.str();
 }

@@ -59,8 +59,9 @@ bool OutputWindow::write_out(std::size_t count) {
         end_ = start();
     }
     if (done.error != 0) {
-        failure_ =
-            StreamFailure{true, written_ + static_cast<std::uint64_t>(done.count), done.error};
+        // The bytes that went out before the failure are output all the same.
+        written_ += static_cast<std::uint64_t>(done.count);
+        failure_ = StreamFailure{true, written_, done.error};
         return false;
     }
     written_ += count;

@@ -42,8 +42,8 @@ struct RecordRange {
 
 // Source: begin_record(place), value(place, type, number), end_record(place),
 //   each returning a WalkEnd (complete to go on).
-// Sink: begin_record(), value(number), end_record(), abandon_record() when the
-//   input ends inside a record.
+// Sink: begin_record(place), value(place, number), end_record(place),
+//   abandon_record() when the input ends inside a record.
 template <typename Source, typename Sink>
 WalkEnd walk_records(const RecordLayout& layout, Source& source, Sink& sink, WalkNotes& notes,
                      RecordRange range = {}) {
@@ -68,7 +68,7 @@ WalkEnd walk_records(const RecordLayout& layout, Source& source, Sink& sink, Wal
             if (end != WalkEnd::complete) {
                 return end;
             }
-            sink.begin_record();
+            sink.begin_record(place);
             for (const FieldLayout& field : fields) {
                 place.field = &field;
                 place.in_list = false;
@@ -79,7 +79,7 @@ WalkEnd walk_records(const RecordLayout& layout, Source& source, Sink& sink, Wal
                     sink.abandon_record();
                     return end;
                 }
-                sink.value(number);
+                sink.value(place, number);
                 if (!field.is_list) {
                     continue;
                 }
@@ -95,7 +95,7 @@ WalkEnd walk_records(const RecordLayout& layout, Source& source, Sink& sink, Wal
                         sink.abandon_record();
                         return end;
                     }
-                    sink.value(number);
+                    sink.value(place, number);
                 }
             }
             place.field = nullptr;
@@ -105,7 +105,7 @@ WalkEnd walk_records(const RecordLayout& layout, Source& source, Sink& sink, Wal
                 sink.abandon_record();
                 return end;
             }
-            sink.end_record();
+            sink.end_record(place);
         }
         skip = 0;
     }

@@ -62,6 +62,24 @@ void TextValues::take_line_end() {
     ++line_;
 }
 
+void TextValues::skip_line() {
+    for (;;) {
+        if (input_.size() == 0 && !input_.fill()) {
+            return;
+        }
+        const auto bytes = input_.bytes();
+        std::size_t i = 0;
+        while (i < bytes.size() && !is_line_end(bytes[i])) {
+            ++i;
+        }
+        input_.consume(i);
+        if (i < bytes.size()) {
+            take_line_end();
+            return;
+        }
+    }
+}
+
 WalkEnd TextValues::ended() {
     return input_.failure() ? WalkEnd::stopped : WalkEnd::input_ended;
 }
@@ -101,8 +119,12 @@ WalkEnd TextValues::begin_record(const WalkPlace& place) {
             return ended();
         }
         if (!is_line_end(*after)) {
+            // The fault is the first blank line's; reading stands at the next.
+            const std::uint64_t next_line = line_;
             line_ = blank_line;
-            return stop(ValueFault::Kind::blank_line, place, ValueType::int32, "");
+            stop(ValueFault::Kind::blank_line, place, ValueType::int32, "");
+            line_ = next_line;
+            return WalkEnd::stopped;
         }
     }
 }

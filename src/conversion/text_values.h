@@ -34,6 +34,10 @@ public:
     WalkEnd value(const WalkPlace& place, ValueType type, Number& number);
     WalkEnd end_record(const WalkPlace& place);
 
+    // Passes the rest of the current line and its line end: where checking
+    // goes on after a fault.
+    void skip_line();
+
     // Why the walk stopped, when a value was at fault.
     const std::optional<ValueFault>& fault() const { return fault_; }
     std::uint64_t line() const { return line_; }

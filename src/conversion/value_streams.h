@@ -38,13 +38,13 @@ class BinaryWriter {
 public:
     BinaryWriter(OutputWindow& output, bool big_endian) : output_(output), big_(big_endian) {}
 
-    void begin_record() { output_.mark_record(); }
-    void value(const Number& number) {
+    void begin_record(const WalkPlace&) { output_.mark_record(); }
+    void value(const WalkPlace&, const Number& number) {
         const std::size_t size = value_size(number.type);
         number_to_bytes(number, output_.room(size), big_);
         output_.advance(size);
     }
-    void end_record() {}
+    void end_record(const WalkPlace&) {}
     void abandon_record() { output_.drop_record(); }
 
 private:
@@ -58,11 +58,11 @@ public:
     TextWriter(OutputWindow& output, std::string_view line_end)
         : output_(output), line_end_(line_end) {}
 
-    void begin_record() {
+    void begin_record(const WalkPlace&) {
         output_.mark_record();
         first_ = true;
     }
-    void value(const Number& number) {
+    void value(const WalkPlace&, const Number& number) {
         char* at = reinterpret_cast<char*>(output_.room(longest_number_text + 1));
         std::size_t length = 0;
         if (!first_) {
@@ -72,7 +72,7 @@ public:
         length += write_number(number, at + length);
         output_.advance(length);
     }
-    void end_record() {
+    void end_record(const WalkPlace&) {
         output_.put({reinterpret_cast<const std::uint8_t*>(line_end_.data()), line_end_.size()});
     }
     void abandon_record() { output_.drop_record(); }

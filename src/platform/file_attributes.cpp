@@ -41,6 +41,12 @@ extern "C" void note_complaint(error_context* context, const char* format, ...) 
     }
 }
 
+// Every attribute the system's list does not say to skip, the ACLs among
+// them: the library's own default leaves those to a copy of permissions.
+extern "C" int copy_with_permissions(const char* name, error_context* context) {
+    return ::attr_copy_action(name, context) == ATTR_ACTION_SKIP ? 0 : 1;
+}
+
 }  // namespace
 
 std::string carry_attributes(int descriptor, const std::string& path, const std::string& original) {
@@ -66,7 +72,8 @@ std::string carry_attributes(int descriptor, const std::string& path, const std:
     std::string text;
     FirstComplaint complaint{{}, &text};
     complaint.context.error = note_complaint;
-    if (::attr_copy_file(original.c_str(), path.c_str(), nullptr, &complaint.context) != 0) {
+    if (::attr_copy_file(original.c_str(), path.c_str(), copy_with_permissions,
+                         &complaint.context) != 0) {
         if (text.empty()) {
             text = std::strerror(errno);
         }

@@ -51,6 +51,12 @@ std::string folder_of(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+FileIdentity identity_of(int descriptor) {
+    struct stat info {};
+    ::fstat(descriptor, &info);
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
 OpenedInput describe_input(int descriptor) {
     struct stat info {};
     if (::fstat(descriptor, &info) != 0) {

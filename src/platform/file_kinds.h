@@ -43,6 +43,9 @@ struct OutputTarget {
 // link and a link loop are refused.
 OutputTarget examine_output(const std::string& name);
 
+// The device and inode of an open file.
+FileIdentity identity_of(int descriptor);
+
 // The folder a path names a file in ("." for a bare name).
 std::string folder_of(const std::string& path);
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,13 @@ constexpr auto hang_bound = std::chrono::minutes(2);
 
 }  // namespace
 
+CommandOptions file_size_limited(std::uint64_t bytes, bool ignore_signal) {
+    CommandOptions options;
+    options.file_size_limit = bytes;
+    options.ignore_file_size_signal = ignore_signal;
+    return options;
+}
+
 StartedCommand::StartedCommand(const std::vector<std::string>& arguments,
                                const CommandOptions& options) {
     const std::string out = folder_ / "out";
@@ -32,16 +40,23 @@ StartedCommand::StartedCommand(const std::vector<std::string>& arguments,
         throw std::runtime_error("fork failed");
     }
     if (pid_ == 0) {
-        const int in_fd = ::open("/dev/null", O_RDONLY);
+        // A FIFO blocks here until the test opens its writing end.
+        const int in_fd =
+            ::open(options.standard_input.empty() ? "/dev/null" : options.standard_input.c_str(),
+                   O_RDONLY);
         const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(in_fd, 0);
         ::dup2(out_fd, 1);
         ::dup2(err_fd, 2);
         if (options.file_size_limit) {
-            ::signal(SIGXFSZ, SIG_IGN);  // kept across exec
+            // Either disposition is kept across exec.
+            ::signal(SIGXFSZ, options.ignore_file_size_signal ? SIG_IGN : SIG_DFL);
             const rlimit limit{*options.file_size_limit, *options.file_size_limit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (options.umask) {
+            ::umask(*options.umask);
         }
         ::execv(argv[0], argv.data());
         ::_exit(127);
@@ -58,6 +73,36 @@ StartedCommand::~StartedCommand() {
 
 void StartedCommand::send_signal(int signal_number) {
     ::kill(pid_, signal_number);
+}
+
+bool StartedCommand::running() const {
+    if (result_) {
+        return false;
+    }
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+}
+
+bool StartedCommand::wait_for(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + hang_bound;
+    for (;;) {
+        if (condition()) {
+            return true;
+        }
+        if (!running()) {
+            return condition();
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid_, SIGKILL);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+bool StartedCommand::wait_for_output(const std::function<bool(const std::string&)>& ready) {
+    return wait_for([&] { return ready(output_so_far()); });
 }
 
 CommandResult StartedCommand::wait() {

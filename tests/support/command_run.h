@@ -1,12 +1,14 @@
 // Runs a program of the project as a shell would, without a shell: its
 // arguments, standard output and error captured, optionally with a limit on
-// the size of the files it writes (the signal for a file grown past it
-// ignored, so the write fails with EFBIG instead, as on a full disk).
+// the size of the files it writes (by default the signal for a file grown
+// past it ignored, so the write fails with EFBIG instead, as on a full
+// disk), a umask of its own, and standard input read from a file or FIFO.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +19,17 @@ namespace plyswap::testing {
 
 struct CommandOptions {
     std::optional<std::uint64_t> file_size_limit;  // bytes
+    // False leaves the signal for a file grown past the limit as a shell
+    // leaves it (ending the process), so the command has to handle it.
+    bool ignore_file_size_signal = true;
+    std::optional<mode_t> umask;
+    // Read as standard input instead of /dev/null; a FIFO gives a pipe.
+    std::string standard_input;
 };
+
+// A run whose files may not grow past `bytes`; the signal for one grown past
+// it ignored, or left as a shell leaves it.
+CommandOptions file_size_limited(std::uint64_t bytes, bool ignore_signal);
 
 struct CommandResult {
     int status = -1;  // the exit status, or 128 + the signal that ended it
@@ -35,6 +47,15 @@ public:
 
     pid_t pid() const { return pid_; }
     void send_signal(int signal_number);
+    // Whether it has not ended yet (it is not reaped by asking).
+    bool running() const;
+    // Asks `condition` again and again while the command runs: true once it
+    // holds; false when the command ended first, or ran on for two minutes
+    // (then it is killed).
+    bool wait_for(const std::function<bool()>& condition);
+    // Waits, as wait_for does, until what it has written to standard output
+    // so far satisfies `ready`.
+    bool wait_for_output(const std::function<bool(const std::string&)>& ready);
     // Waits for the end; a run longer than two minutes is killed (a hang
     // fails the test, not the suite).
     CommandResult wait();

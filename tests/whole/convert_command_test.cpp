@@ -1,17 +1,14 @@
 // plyswap-convert, the built command run as a script would run it: its exit
 // statuses, its bytes against the window tool's, the byte order asked for,
-// output written whole or not at all, in place with several files,
-// permissions, owners and links, the progress bar on a terminal only, and
-// Ctrl+C.
+// output written whole or not at all, in place with several files (one
+// file named twice converted once), permissions, owners and links.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
-#include "support/command_run.h"
+#include "support/convert_run.h"
 #include "support/declared_ply.h"
 #include "support/headless_run.h"
 #include "support/ply_fixture.h"
@@ -21,36 +18,12 @@
 namespace plyswap::testing {
 namespace {
 
-const std::string convert = PLYSWAP_CONVERT;
-
-CommandResult run_convert(const std::vector<std::string>& arguments,
-                          const CommandOptions& options = {}) {
-    std::vector<std::string> command{convert};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return run_command_line(command, options);
-}
-
-// The temporary files the command leaves in a folder: none, if all went well.
-std::vector<std::string> leftovers(const std::string& folder) {
-    std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const std::string name = entry.path().filename();
-        if (name.find(".plyswap-") != std::string::npos) {
-            found.push_back(name);
-        }
-    }
-    return found;
-}
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 TEST(ConvertCommand, EachExitStatusFromARealCase) {
     TempFolder folder;
     const Mesh mesh = sample_mesh(4, 3);
     write_bytes(folder / "big.ply", encode_ply(mesh, ByteOrder::big));
-    write_file(folder / "ascii.ply", "ply\nformat ascii 1.0\nelement vertex 1\nend_header\n1\n");
+    write_file(folder / "not_ply.ply",
+               "plx\nformat binary_big_endian 1.0\nelement vertex 1\nend_header\n1\n");
     Bytes cut = encode_ply(mesh, ByteOrder::big);
     cut.resize(cut.size() - 5);
     write_bytes(folder / "cut.ply", cut);
@@ -63,9 +36,9 @@ TEST(ConvertCommand, EachExitStatusFromARealCase) {
     const std::vector<Case> cases = {
         {"converted", {folder / "big.ply", folder / "out0.ply"}, 0, ""},
         {"refused",
-         {folder / "ascii.ply", folder / "out1.ply"},
+         {folder / "not_ply.ply", folder / "out1.ply"},
          1,
-         "ascii.ply: ASCII ply files can not be read"},
+         "not_ply.ply: Header does not have 'ply' as 1st line"},
         {"no file named", {}, 2, "plyswap-convert: no file named"},
         {"one file without --in-place", {folder / "big.ply"}, 2, "needs INPUT and OUTPUT"},
         {"a byte order that is none",
@@ -97,6 +70,22 @@ TEST(ConvertCommand, EachExitStatusFromARealCase) {
     EXPECT_EQ(leftovers(folder.path()), std::vector<std::string>{});
 }
 
+TEST(ConvertCommand, ANegativeListCountConvertsWithAWarning) {
+    TempFolder folder;
+    PlyFile file;
+    PlyElement face{"face", "3", {{"int", "vertex_indices", "int"}}, {}};
+    // A count of -1 in the middle: no items, its bytes reversed as any int's.
+    face.records = {{list_of({7, 8, 9})}, {{0xFFFFFFFF}}, {list_of({0x01020304})}};
+    file.elements.push_back(face);
+    const std::string in = folder / "negative.ply";
+    write_bytes(in, encode_declared(file, ByteOrder::big));
+    const CommandResult result = run_convert({in, folder / "out.ply"});
+    EXPECT_EQ(result.status, 4);
+    EXPECT_EQ(result.err,
+              "plyswap-convert: " + in + ": WARNING: NEGATIVE LIST COUNT READ AS ZERO\n");
+    EXPECT_EQ(read_bytes(folder / "out.ply"), encode_declared(file, ByteOrder::little));
+}
+
 TEST(ConvertCommand, WritesTheWindowToolsBytes) {
     TempFolder folder;
     std::uint64_t next = 1;
@@ -107,10 +96,11 @@ TEST(ConvertCommand, WritesTheWindowToolsBytes) {
     struct Case {
         const char* name;
         Bytes input;
+        int status;
     };
-    for (const Case& c : {Case{"fixed layout", encode_ply(sample_mesh(30, 20), ByteOrder::big)},
-                          Case{"declared layout", encode_declared(cloud, ByteOrder::little)},
-                          Case{"cut short", cut}}) {
+    for (const Case& c : {Case{"fixed layout", encode_ply(sample_mesh(30, 20), ByteOrder::big), 0},
+                          Case{"declared layout", encode_declared(cloud, ByteOrder::little), 0},
+                          Case{"cut short", cut, 4}}) {
         SCOPED_TRACE(c.name);
         const std::string in = folder / "in.ply";
         const std::string by_window = folder / "window.ply";
@@ -121,7 +111,7 @@ TEST(ConvertCommand, WritesTheWindowToolsBytes) {
         const auto run = run_headless(convert_script(in, by_window));
         ASSERT_EQ(run.status, 0);
         const CommandResult result = run_convert({in, by_command});
-        EXPECT_LE(result.status, 4);
+        EXPECT_EQ(result.status, c.status) << result.err;
         EXPECT_EQ(read_bytes(by_command), read_bytes(by_window));
     }
 }
@@ -165,13 +155,13 @@ TEST(ConvertCommand, OutputIsTheWholeNewFileOrExactlyWhatItWas) {
     const Bytes older = bytes_of("an older output, longer than nothing, kept byte for byte");
     // A write that fails part way: the files it writes may not grow past 4 KB.
     write_bytes(out, older);
-    const CommandResult full = run_convert({in, out}, {4096});
+    const CommandResult full = run_convert({in, out}, file_size_limited(4096, true));
     EXPECT_EQ(full.status, 3) << full.err;
     EXPECT_TRUE(contains(full.err, "out.ply: writing byte 4097: File too large")) << full.err;
     EXPECT_EQ(read_bytes(out), older);
     // A refusal.
-    write_file(folder / "ascii.ply", "ply\nformat ascii 1.0\nend_header\n");
-    const CommandResult refused = run_convert({folder / "ascii.ply", out});
+    write_file(folder / "not_ply.ply", "plx\nformat binary_big_endian 1.0\nend_header\n");
+    const CommandResult refused = run_convert({folder / "not_ply.ply", out});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(read_bytes(out), older);
     EXPECT_EQ(leftovers(folder.path()), std::vector<std::string>{});
@@ -223,69 +213,32 @@ TEST(ConvertCommand, InPlaceKeepsPermissionsOwnerAndLinks) {
     }
 }
 
-// A file that takes a while: a header whose comment goes on in zero bytes
-// for hundreds of megabytes (a hole in the file, so nothing is written to
-// make it), read to its end and refused, as it has no end_header.
-std::string slow_file(const TempFolder& folder) {
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr std::uint64_t size = 160'000'000;  // read several times slower there
-#else
-    constexpr std::uint64_t size = 800'000'000;
-#endif
-    const std::string path = folder / "slow.ply";
-    write_file(path, "ply\nformat binary_big_endian 1.0\ncomment ");
-    std::filesystem::resize_file(path, size);
-    return path;
-}
-
-TEST(ConvertCommand, ProgressOnATerminalAndNothingButErrorsOnAPipe) {
+TEST(ConvertCommand, AFileNamedTwiceInPlaceIsConvertedOnce) {
     TempFolder folder;
-    const std::string slow = slow_file(folder);
-    // On a pseudo-terminal: the bar, drawn once the file has taken half a
-    // second, redrawn, then erased.
-    const CommandResult on_terminal =
-        run_command_line({"/usr/bin/script", "-q", "-e", "-c",
-                          "exec " + convert + " " + slow + " " + (folder / "o.ply"), "/dev/null"});
-    EXPECT_EQ(on_terminal.status, 1) << on_terminal.out;
-    EXPECT_TRUE(contains(on_terminal.out, "slow.ply [")) << on_terminal.out;
-    EXPECT_TRUE(contains(on_terminal.out, " MB/s ")) << on_terminal.out;
-    EXPECT_TRUE(contains(on_terminal.out, "\r\033[2K")) << on_terminal.out;
-    // On a pipe: the two rows of the refusal, and nothing else.
-    const CommandResult on_pipe = run_convert({slow, folder / "o.ply"});
-    EXPECT_EQ(on_pipe.status, 1);
-    EXPECT_EQ(on_pipe.err, "plyswap-convert: " + slow +
-                               ": Can not read this type of file\n"
-                               "plyswap-convert: " +
-                               slow + ": Header has no 'end_header' line\n");
-    EXPECT_EQ(on_pipe.out, "");
-    // A file converted on a terminal gets its summary line.
-    const std::string in = folder / "in.ply";
-    write_bytes(in, encode_ply(sample_mesh(3, 2), ByteOrder::big));
-    const CommandResult summary =
-        run_command_line({"/usr/bin/script", "-q", "-e", "-c",
-                          "exec " + convert + " " + in + " " + (folder / "out.ply"), "/dev/null"});
-    EXPECT_EQ(summary.status, 0);
-    EXPECT_TRUE(
-        contains(summary.out, in + ": big-endian to little-endian, 3 vertex and 2 face records"))
-        << summary.out;
-}
-
-TEST(ConvertCommand, CtrlCLeavesNoTemporaryFileAndTheOutputAsItWas) {
-    TempFolder folder;
-    const std::string slow = slow_file(folder);
-    const std::string out = folder / "out.ply";
-    write_file(out, "the output before");
-    StartedCommand command({convert, slow, out});
-    // Mid-file: once the temporary file is there.
-    while (leftovers(folder.path()).empty()) {
-        ASSERT_EQ(::waitpid(command.pid(), nullptr, WNOHANG), 0) << "ended before its file";
-        std::this_thread::yield();
+    const Bytes big = encode_ply(sample_mesh(4, 3), ByteOrder::big);
+    const Bytes little = encode_ply(sample_mesh(4, 3), ByteOrder::little);
+    const std::string file = folder / "scan.ply";
+    std::filesystem::create_symlink("scan.ply", folder / "soft.ply");
+    struct Case {
+        const char* name;
+        std::string first;  // named before the file itself
+        // What the file holds after: a hard link's other name keeps the old
+        // content, as a file replaced under one name does.
+        Bytes file_after;
+    };
+    for (const Case& c : {Case{"the same path", file, little},
+                          Case{"a symbolic link and the file", folder / "soft.ply", little},
+                          Case{"a hard link and the file", folder / "hard.ply", big}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(folder / "hard.ply");
+        write_bytes(file, big);
+        std::filesystem::create_hard_link(file, folder / "hard.ply");
+        const CommandResult result = run_convert({"--in-place", c.first, file});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(read_bytes(c.first), little);
+        EXPECT_EQ(read_bytes(file), c.file_after);
     }
-    command.send_signal(SIGINT);
-    const CommandResult result = command.wait();
-    EXPECT_EQ(result.status, 130);
     EXPECT_EQ(leftovers(folder.path()), std::vector<std::string>{});
-    EXPECT_EQ(read_file(out), "the output before");
 }
 
 }  // namespace

@@ -1,0 +1,152 @@
+#include "cli/check_report.h"
+
+#include <nlohmann/json.hpp>
+
+#include "cli/summary.h"
+#include "conversion/type_words.h"
+
+namespace plyswap::cli {
+
+namespace {
+
+using conversion::FileCheck;
+using conversion::Finding;
+using conversion::Severity;
+
+const char* severity_word(Severity severity) {
+    switch (severity) {
+        case Severity::error:
+            return "error";
+        case Severity::warning:
+            return "warning";
+        case Severity::note:
+            break;
+    }
+    return "note";
+}
+
+const char* ending_word(const FileCheck& check) {
+    if (check.mixed_endings) {
+        return "mixed";
+    }
+    switch (check.ending) {
+        case conversion::LineEnding::crlf:
+            return "crlf";
+        case conversion::LineEnding::cr:
+            return "cr";
+        case conversion::LineEnding::lf:
+            break;
+    }
+    return "lf";
+}
+
+std::string finding_line(const Finding& finding) {
+    std::string line = std::string(severity_word(finding.severity)) + ": ";
+    if (finding.header_line) {
+        line += "header line " + with_thousands(*finding.header_line) + ": ";
+    }
+    line += finding.message;
+    if (finding.kind == "body_ends_early" || finding.kind == "tail") {
+        if (finding.offset) {
+            line += " (at byte " + with_thousands(*finding.offset) + ")";
+        } else if (finding.line) {
+            line += " (line " + with_thousands(*finding.line) + ")";
+        }
+    }
+    return line;
+}
+
+}  // namespace
+
+std::string check_verdict(const FileCheck& check) {
+    return check.errors > 0 ? "errors" : check.warnings > 0 ? "warnings" : "ok";
+}
+
+std::vector<std::string> check_lines(const std::string& name, const FileCheck& check) {
+    std::vector<std::string> lines;
+    if (check.errors == 0 && check.warnings == 0) {
+        std::string line = name + ": ok, " +
+                           (check.encoding == conversion::Encoding::ascii
+                                ? std::string("ASCII")
+                                : "binary " + encoding_name(check.encoding));
+        if (!check.version.empty()) {
+            line += " " + check.version;
+        }
+        for (const conversion::ElementLayout& element : check.layout.elements) {
+            line += ", " + std::string(conversion::element_name(element)) + " " +
+                    with_thousands(static_cast<std::uint64_t>(element.records));
+        }
+        lines.push_back(line);
+    }
+    for (const Finding& finding : check.findings) {
+        lines.push_back(name + ": " + finding_line(finding));
+    }
+    if (check.finding_count > check.findings.size()) {
+        const std::uint64_t more = check.finding_count - check.findings.size();
+        lines.push_back(name + ": and " + with_thousands(more) +
+                        (more == 1 ? " more problem" : " more problems"));
+    }
+    return lines;
+}
+
+std::string check_json(const std::string& name, const FileCheck& check) {
+    nlohmann::ordered_json object;
+    object["file"] = name;
+    object["verdict"] = check_verdict(check);
+    if (check.header_accepted) {
+        object["encoding"] = std::string(conversion::encoding_word(check.encoding));
+        object["version"] = check.version;
+        object["line_ending"] = ending_word(check);
+        object["comments"] = check.comments;
+        object["obj_info"] = check.obj_info;
+        nlohmann::ordered_json elements = nlohmann::ordered_json::array();
+        for (const conversion::ElementLayout& element : check.layout.elements) {
+            nlohmann::ordered_json properties = nlohmann::ordered_json::array();
+            for (const conversion::FieldLayout& field : check.layout.fields_of(element)) {
+                nlohmann::ordered_json property;
+                property["name"] = std::string(conversion::field_name(field));
+                property["type"] = std::string(conversion::type_word(field.type).name);
+                if (field.is_list) {
+                    property["count_type"] = std::string(conversion::type_word(field.count).name);
+                }
+                properties.push_back(property);
+            }
+            elements.push_back({{"name", std::string(conversion::element_name(element))},
+                                {"count", element.records},
+                                {"properties", properties}});
+        }
+        object["elements"] = elements;
+        object["header_bytes"] = check.header_bytes;
+        object["body_bytes"] = check.body_bytes;
+        object["bytes_after_last_record"] = check.tail_bytes;
+    }
+    nlohmann::ordered_json problems = nlohmann::ordered_json::array();
+    for (const Finding& finding : check.findings) {
+        nlohmann::ordered_json position = nlohmann::ordered_json::object();
+        if (finding.header_line) {
+            position["header_line"] = *finding.header_line;
+        }
+        if (finding.element) {
+            position["element"] = *finding.element;
+        }
+        if (finding.record) {
+            position["record"] = *finding.record;
+        }
+        if (finding.offset) {
+            position["offset"] = *finding.offset;
+        }
+        if (finding.line) {
+            position["line"] = *finding.line;
+        }
+        problems.push_back({{"kind", finding.kind},
+                            {"severity", severity_word(finding.severity)},
+                            {"message", finding.message},
+                            {"position", position}});
+    }
+    object["problems"] = problems;
+    object["more_problems"] = check.finding_count - check.findings.size();
+    // Names and comments are bytes: what is not UTF-8 is shown as U+FFFD.
+    return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace plyswap::cli

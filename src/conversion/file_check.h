@@ -1,0 +1,63 @@
+// A PLY file checked in one pass, nothing written: what it holds (its
+// encoding, header lines, elements and properties, body) and every problem
+// found, each with where it shows: what a conversion would refuse, in the
+// same words; a body that ends before its last record; text values that do
+// not fit their property; bytes after the last record; negative list
+// counts; vertex indices outside the vertices; header lines many readers
+// reject; coordinates that are no finite numbers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "conversion/header_reader.h"
+#include "conversion/input_window.h"
+#include "conversion/record_layout.h"
+#include "platform/byte_stream.h"
+
+namespace plyswap::conversion {
+
+enum class Severity : std::uint8_t { error, warning, note };
+
+struct Finding {
+    std::string kind;  // one word, for scripts: "refused", "body_ends_early", ...
+    Severity severity = Severity::error;
+    std::string message;
+    // Where it shows, as far as it can be said.
+    std::optional<std::uint64_t> header_line;
+    std::optional<std::string> element;
+    std::optional<std::int64_t> record;   // counted from 0
+    std::optional<std::uint64_t> offset;  // binary: byte of the file, counted from 0
+    std::optional<std::uint64_t> line;    // text: line of the file
+};
+
+struct CheckOptions {
+    bool strict = false;    // coordinates that are no numbers are warnings, not notes
+    std::size_t kept = 20;  // findings kept; the rest only counted
+    std::size_t buffer_bytes = std::size_t{1} << 20;
+};
+
+struct FileCheck {
+    bool header_accepted = false;
+    Encoding encoding = Encoding::binary_big_endian;
+    std::string version;
+    LineEnding ending = LineEnding::lf;
+    bool mixed_endings = false;
+    std::vector<std::string> comments;
+    std::vector<std::string> obj_info;
+    RecordLayout layout;  // as declared
+    std::uint64_t header_bytes = 0;
+    std::uint64_t body_bytes = 0;
+    std::uint64_t tail_bytes = 0;
+    std::vector<Finding> findings;  // the first `kept`
+    std::uint64_t finding_count = 0;
+    std::uint64_t errors = 0;
+    std::uint64_t warnings = 0;
+    std::optional<StreamFailure> failure;  // a read failed: the check is incomplete
+};
+
+FileCheck check_file(platform::InputStream& input, const CheckOptions& options = {});
+
+}  // namespace plyswap::conversion

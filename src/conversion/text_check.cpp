@@ -1,0 +1,134 @@
+#include "conversion/text_check.h"
+
+#include "conversion/record_walk.h"
+#include "conversion/text_values.h"
+
+namespace plyswap::conversion {
+
+namespace {
+
+// Looks at each value as it is read; keeps the record counted through the
+// body that was begun last.
+class InspectingSink {
+public:
+    InspectingSink(const RecordLayout& layout, Inspections& inspections, const TextValues& source,
+                   std::int64_t before_first)
+        : layout_(layout), inspections_(inspections), source_(source), begun_(before_first) {}
+
+    void begin_record(const WalkPlace& place) {
+        ++begun_;
+        open_ = true;
+        element_ = static_cast<std::size_t>(place.element - layout_.elements.data());
+        line_ = source_.line();
+    }
+    void value(const WalkPlace& place, const Number& number) {
+        const auto fields = layout_.fields_of(*place.element);
+        const auto field = static_cast<std::size_t>(place.field - fields.data());
+        const Inspection inspection = inspections_.of(element_, field);
+        if (place.field->is_list && !place.in_list) {
+            if (number.integer < 0) {
+                inspections_.negative_count(element_, place.record, line_);
+            }
+            return;
+        }
+        if (inspection == Inspection::coordinate) {
+            inspections_.coordinate(element_, place.record, line_, number);
+        } else if (inspection == Inspection::vertex_index) {
+            inspections_.vertex_index(element_, place.record, line_, number);
+        }
+    }
+    void end_record(const WalkPlace&) { open_ = false; }
+    void abandon_record() {}
+
+    std::int64_t begun() const { return begun_; }
+    // Whether the record begun last is not yet whole.
+    bool open() const { return open_; }
+
+private:
+    const RecordLayout& layout_;
+    Inspections& inspections_;
+    const TextValues& source_;
+    std::int64_t begun_;
+    bool open_ = false;
+    std::size_t element_ = 0;
+    std::uint64_t line_ = 0;
+};
+
+// The element and record of a record counted through the body.
+std::pair<std::size_t, std::int64_t> place_of(const RecordLayout& layout, std::int64_t counted) {
+    for (std::size_t e = 0; e < layout.elements.size(); ++e) {
+        const ElementLayout& element = layout.elements[e];
+        if (element.field_count == 0) {
+            continue;
+        }
+        if (counted < element.records) {
+            return {e, counted};
+        }
+        counted -= element.records;
+    }
+    return {layout.elements.size(), 0};
+}
+
+bool is_blank_byte(std::uint8_t byte) {
+    return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n';
+}
+
+}  // namespace
+
+TextBodyCheck check_text_body(const RecordLayout& layout, InputWindow& input,
+                              std::uint64_t first_line, bool cr_lines, Inspections& inspections,
+                              std::size_t kept_faults) {
+    TextBodyCheck check;
+    const std::int64_t records = walked_records(layout);
+    std::int64_t next = 0;  // the record to read next
+    std::uint64_t line = first_line;
+    for (;;) {
+        TextValues source(input, line, cr_lines);
+        InspectingSink sink(layout, inspections, source, next - 1);
+        WalkNotes notes;
+        const WalkEnd end = walk_records(layout, source, sink, notes, {next});
+        if (end == WalkEnd::complete) {
+            break;
+        }
+        if (end == WalkEnd::input_ended) {
+            // The text ends in the record begun last, or before the next.
+            const std::int64_t first_missing = sink.open() ? sink.begun() : sink.begun() + 1;
+            const auto [element, record] = place_of(layout, first_missing);
+            check.ended_early =
+                TextEarlyEnd{element, record, source.line(), records - first_missing};
+            return check;
+        }
+        if (!source.fault()) {
+            check.failed = true;  // a read failed
+            return check;
+        }
+        const ValueFault& fault = *source.fault();
+        if (check.fault_count++ < kept_faults) {
+            check.faults.push_back(fault);
+        }
+        if (fault.kind == ValueFault::Kind::blank_line) {
+            // The blank lines are passed: the record due is on the next line.
+            next = sink.begun() + 1;
+            line = source.line();
+            continue;
+        }
+        source.skip_line();
+        next = sink.begun() + 1;
+        line = source.line();
+    }
+    // Text after the last record, unless it is blank.
+    bool blank = true;
+    std::uint64_t rest = 0;
+    while (input.size() > 0 || input.fill()) {
+        for (const std::uint8_t byte : input.bytes()) {
+            blank = blank && is_blank_byte(byte);
+        }
+        rest += input.size();
+        input.consume(input.size());
+    }
+    check.tail_bytes = blank ? 0 : rest;
+    check.failed = input.failure().has_value();
+    return check;
+}
+
+}  // namespace plyswap::conversion

@@ -1,0 +1,286 @@
+// Checking files: a table of small malformed files, each with the problem
+// found and where it is said to be; the first twenty problems kept and the
+// rest counted; and the checker agreeing with the conversion about every
+// file the conversion tests and the fuzz corpora hold.
+#include "conversion/file_check.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <filesystem>
+
+#include "conversion/stream_conversion.h"
+#include "support/declared_ply.h"
+#include "support/memory_streams.h"
+
+namespace plyswap::testing {
+namespace {
+
+using conversion::Finding;
+using conversion::Severity;
+
+conversion::FileCheck check(const Bytes& bytes, bool strict = false) {
+    MemoryInput in(bytes, {.piece = 5});
+    conversion::CheckOptions options;
+    options.strict = strict;
+    options.buffer_bytes = 4096;
+    return conversion::check_file(in, options);
+}
+
+Bytes text(const std::string& bytes) {
+    return bytes_of(bytes);
+}
+
+Bytes le32(std::initializer_list<std::uint32_t> values) {
+    Bytes bytes;
+    for (const std::uint32_t value : values) {
+        for (int i = 0; i < 4; ++i) {
+            bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        }
+    }
+    return bytes;
+}
+
+Bytes le_floats(std::initializer_list<float> values) {
+    Bytes bytes;
+    for (const float value : values) {
+        const Bytes word = le32({std::bit_cast<std::uint32_t>(value)});
+        bytes.insert(bytes.end(), word.begin(), word.end());
+    }
+    return bytes;
+}
+
+Bytes join(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+// Three vertices of x y z, then faces of a list uchar int.
+const std::string mesh_header =
+    "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n"
+    "property float y\nproperty float z\nelement face FACES\n"
+    "property list uchar int vertex_indices\nend_header\n";
+
+std::string with_faces(std::size_t faces) {
+    std::string header = mesh_header;
+    return header.replace(header.find("FACES"), 5, std::to_string(faces));
+}
+
+const Bytes vertices = le_floats({0, 0, 0, 1, 0, 0, 0, 1, 0});
+const Bytes triangle = join({Bytes{3}, le32({0, 1, 2})});
+
+struct Expected {
+    std::string kind;
+    Severity severity;
+    std::string says;  // part of the message
+    std::optional<std::uint64_t> header_line{};
+    std::optional<std::string> element{};
+    std::optional<std::int64_t> record{};
+    std::optional<std::uint64_t> offset{};
+    std::optional<std::uint64_t> line{};
+};
+
+struct Case {
+    const char* name;
+    Bytes file;
+    std::vector<Expected> found;
+    bool strict = false;
+};
+
+std::vector<Case> cases() {
+    const std::uint64_t header = with_faces(2).size();
+    const std::string text_header =
+        "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty uchar c\n"
+        "end_header\n";
+    return {
+        {"sound", join({text(with_faces(2)), vertices, triangle, triangle}), {}},
+        {"a count one too large",
+         join({text(with_faces(3)), vertices, triangle, triangle}),
+         {{"body_ends_early",
+           Severity::error,
+           "the body ends at least 1 byte before",
+           {},
+           "face",
+           2,
+           header + 36 + 26}}},
+        {"a count too small",
+         join({text(with_faces(1)), vertices, triangle, triangle}),
+         {{"tail", Severity::warning, "13 bytes after the last record", {}, {}, {}, header + 49}}},
+        {"a cut list",
+         join({text(with_faces(2)), vertices, triangle, Bytes{3, 0, 0, 0, 0, 1}}),
+         {{"body_ends_early",
+           Severity::error,
+           "the body ends 7 bytes before",
+           {},
+           "face",
+           1,
+           header + 36 + 13 + 6}}},
+        {"float colours under a uchar header",
+         join({text("ply\nformat binary_little_endian 1.0\nelement vertex 2\nproperty float x\n"
+                    "property uchar red\nproperty uchar green\nproperty uchar blue\nend_header\n"),
+               le_floats({1, 0.5f, 0.25f, 0.125f, 2, 0.5f, 0.25f, 0.125f})}),
+         {{"tail", Severity::warning, "18 bytes after the last record"}}},
+        {"an extra line end after end_header",
+         join({text(with_faces(0) + "\n"), vertices}),
+         {{"tail", Severity::warning,
+           "1 byte after the last record: end_header seems to be followed by an extra line end"}}},
+        {"indices out of range, and a NaN coordinate as a note",
+         join({text(with_faces(2)), le_floats({0, 0, 0, NAN, 0, 0, 0, INFINITY, 0}), Bytes{3},
+               le32({0, 3, 2}), Bytes{3}, le32({0xffffffffu, 1, 5})}),
+         {{"non_finite_coordinate",
+           Severity::note,
+           "2 vertices with a NaN or infinite",
+           {},
+           "vertex",
+           1,
+           header + 12},
+          {"index_out_of_range",
+           Severity::warning,
+           "3 vertex indices outside [0, 3)",
+           {},
+           "face",
+           0,
+           header + 36}}},
+        {"a NaN coordinate, strictly",
+         join({text(with_faces(0)), le_floats({0, 0, 0, 0, 0, 0, 0, NAN, 0})}),
+         {{"non_finite_coordinate", Severity::warning, "1 vertex with", {}, "vertex", 2}},
+         true},
+        {"edges out of range and negative counts",
+         join({text("ply\nformat binary_big_endian 1.0\nelement vertex 1\nproperty uchar v\n"
+                    "element edge 2\nproperty int vertex1\nproperty int vertex2\n"
+                    "element strip 2\nproperty list char uchar s\nend_header\n"),
+               Bytes{7, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xfe}}),
+         {{"index_out_of_range", Severity::warning, "1 vertex index outside [0, 1)", {}, "edge", 0},
+          {"negative_count", Severity::warning, "2 negative list counts", {}, "strip", 0}}},
+        {"every header line many readers reject",
+         join({text("ply\ncomment before\nformat binary_little_endian 1.0\n\nelement vertex 1\n"
+                    "property uchar a\nproperty uchar a\nweird line\nelement vertex 0\n"
+                    "end_header\n"),
+               Bytes{1, 2}}),
+         {{"header_line", Severity::warning, "a line before the format line", 2},
+          {"header_line", Severity::warning, "an empty line", 4},
+          {"header_line", Severity::warning, "a second property of the same name", 7},
+          {"header_line", Severity::warning, "a line of no keyword", 8},
+          {"header_line", Severity::warning, "a second element of the same name", 9}}},
+        {"text values at fault, each line checked",
+         text(text_header + "1 2\nabc 3\n4 256\n"),
+         {{"value",
+           Severity::error,
+           "line 8, element vertex, record 1, property x: \"abc\"",
+           {},
+           "vertex",
+           1,
+           {},
+           8},
+          {"value", Severity::error, "\"256\" is out of range for uchar", {}, "vertex", 2, {}, 9}}},
+        {"text ending early",
+         text(text_header + "1 2\n"),
+         {{"body_ends_early",
+           Severity::error,
+           "the text ends 2 lines before the last record",
+           {},
+           "vertex",
+           1,
+           {},
+           8}}},
+        {"not a PLY file",
+         text("PLY\nformat ascii 1.0\nend_header\n"),
+         {{"refused", Severity::error, "Header does not have 'ply' as 1st line", 1}}},
+        {"fixed records without a face count",
+         text("ply\nformat binary_big_endian 1.0\ncomment\nelement vertex 1\nend_header\n"),
+         {{"refused", Severity::error, "FACE NOT FOUND!"}}},
+    };
+}
+
+TEST(FileCheck, EachProblemIsFoundWhereItIs) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        const conversion::FileCheck result = check(c.file, c.strict);
+        ASSERT_EQ(result.findings.size(), c.found.size());
+        for (std::size_t i = 0; i < c.found.size(); ++i) {
+            SCOPED_TRACE(result.findings[i].message);
+            const Finding& finding = result.findings[i];
+            const Expected& expected = c.found[i];
+            EXPECT_EQ(finding.kind, expected.kind);
+            EXPECT_EQ(finding.severity, expected.severity);
+            EXPECT_NE(finding.message.find(expected.says), std::string::npos);
+            EXPECT_EQ(finding.header_line, expected.header_line);
+            if (expected.element) {
+                EXPECT_EQ(finding.element, expected.element);
+                EXPECT_EQ(finding.record, expected.record);
+            }
+            if (expected.offset) {
+                EXPECT_EQ(finding.offset, expected.offset);
+            }
+            if (expected.line) {
+                EXPECT_EQ(finding.line, expected.line);
+            }
+        }
+    }
+}
+
+TEST(FileCheck, TheFirstTwentyProblemsAreKeptAndTheRestCounted) {
+    std::string file = "ply\nformat ascii 1.0\nelement vertex 30\nproperty uchar c\nend_header\n";
+    for (int i = 0; i < 30; ++i) {
+        file += "300\n";
+    }
+    const conversion::FileCheck result = check(text(file));
+    EXPECT_EQ(result.findings.size(), 20u);
+    EXPECT_EQ(result.finding_count, 30u);
+    EXPECT_EQ(result.errors, 30u);
+    EXPECT_EQ(result.findings.back().line, 25u);
+}
+
+// Whether a conversion refuses the file, finds it cut short, or finds
+// bytes after its last record or negative counts: what the checker must
+// say too.
+void expect_agreement(const Bytes& file) {
+    MemoryInput in(file);
+    MemoryOutput out;
+    const conversion::StreamReport converted = conversion::StreamConversion(in, out, {}).run();
+    const conversion::FileCheck checked = check(file);
+    const auto found = [&](const std::string& kind) {
+        for (const Finding& finding : checked.findings) {
+            if (finding.kind == kind) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const bool refused = converted.result == conversion::StreamResult::refused;
+    EXPECT_EQ(refused || converted.input_ended_early, checked.errors > 0);
+    EXPECT_EQ(found("refused") || found("value"), refused);
+    EXPECT_EQ(found("body_ends_early"), !refused && converted.input_ended_early);
+    EXPECT_EQ(found("tail"), !refused && converted.tail_bytes > 0);
+    EXPECT_EQ(found("negative_count"), !refused && converted.negative_list_count);
+}
+
+TEST(FileCheck, AgreesWithTheConversionOnTheTestFilesAndTheFuzzCorpora) {
+    std::size_t files = 0;
+    for (const char* corpus : {"conversion", "header_pass"}) {
+        const std::filesystem::path folder =
+            std::filesystem::path(PLYSWAP_SOURCE_DIR) / "fuzz" / "corpus" / corpus;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            SCOPED_TRACE(entry.path().string());
+            expect_agreement(read_bytes(entry.path()));
+            ++files;
+        }
+    }
+    EXPECT_GT(files, 20u);
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        expect_agreement(c.file);
+    }
+    const Bytes mesh = encode_ply(sample_mesh(6, 5), ByteOrder::big);
+    for (std::size_t cut = 1; cut < 60; cut += 3) {
+        SCOPED_TRACE("cut by " + std::to_string(cut));
+        expect_agreement(Bytes(mesh.begin(), mesh.end() - static_cast<std::ptrdiff_t>(cut)));
+    }
+}
+
+}  // namespace
+}  // namespace plyswap::testing
