@@ -25,7 +25,7 @@ done
 
 scripts/install-deps.sh
 # The same options as bench/throughput.sh, so neither reconfigures the other.
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLYSWAP_TESTS=OFF -DPLYSWAP_WINDOW=ON >/dev/null
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLYSWAP_TESTS=OFF -DPLYSWAP_WINDOW=ON -DPLYSWAP_WERROR=ON >/dev/null
 cmake --build build-bench --target plyswap-convert plyswap_make_mesh >&2
 convert="$PWD/build-bench/plyswap-convert"
 

@@ -57,7 +57,7 @@ note() { echo "-- $*" >&2; }
 
 # Build.
 scripts/install-deps.sh
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLYSWAP_TESTS=OFF -DPLYSWAP_WINDOW=ON >/dev/null
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLYSWAP_TESTS=OFF -DPLYSWAP_WINDOW=ON -DPLYSWAP_WERROR=ON >/dev/null
 cmake --build build-bench --target plyswap plyswap-headless plyswap-convert plyswap_make_mesh \
     plyswap_byte_path_convert >&2
 headless="$PWD/build-bench/plyswap-headless"

@@ -13,7 +13,7 @@ seconds=${1:-12}
 scripts/install-deps.sh
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DPLYSWAP_FUZZ=ON -DPLYSWAP_WINDOW=OFF \
-    -DPLYSWAP_TESTS=OFF -DPLYSWAP_BENCH=OFF >/dev/null
+    -DPLYSWAP_TESTS=OFF -DPLYSWAP_BENCH=OFF -DPLYSWAP_WERROR=ON >/dev/null
 cmake --build build-fuzz -j 2 --target plyswap_fuzz_all
 
 # Target and the longest input worth trying.

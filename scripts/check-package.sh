@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Builds the Debian package in a build folder and tries it as a user would,
-# without installing it: unpacked into a scratch folder, its plyswap-convert
-# answers --version and converts a file; its desktop entry is valid; both
-# manual pages render without a warning.
+# Builds the Debian packages of a build folder and tries them as a user
+# would, without installing them: lintian finds no error and no warning in
+# either; each is unpacked into a scratch root of its own, where
+# plyswap-convert answers --version and converts a file, and plyswap run
+# without a display ends with status 1 saying so; the desktop entry is
+# valid; the manual pages render without a warning. Prints each package's
+# Depends and Recommends, and fails when plyswap-convert's would pull in a
+# display stack (X11, GL, GLU, GLEW, GLUT or SDL).
+#
+# A build without the window (PLYSWAP_WINDOW=OFF) makes and checks
+# plyswap-convert alone.
 #
 #   scripts/check-package.sh BUILD_DIR
 set -euo pipefail
@@ -14,12 +21,32 @@ fail() {
     exit 1
 }
 
-(cd "$build" && cpack -G DEB >/dev/null)
-package=$(ls "$build"/plyswap_*_amd64.deb)
-dpkg-deb -x "$package" "$scratch/root"
-echo "check-package: $(basename "$package"): $(dpkg-deb -f "$package" Depends)"
+with_window=$(sed -n 's/^PLYSWAP_WINDOW:BOOL=//p' "$build/CMakeCache.txt")
+packages=(plyswap-convert)
+[ "$with_window" = ON ] && packages+=(plyswap)
 
-convert="$scratch/root/usr/bin/plyswap-convert"
+rm -f "$build"/plyswap_*_amd64.deb "$build"/plyswap-convert_*_amd64.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+declare -A deb
+for package in "${packages[@]}"; do
+    deb[$package]=$(ls "$build/${package}"_*_amd64.deb) || fail "cpack made no $package package"
+    echo "check-package: $(basename "${deb[$package]}")"
+    echo "    Depends: $(dpkg-deb -f "${deb[$package]}" Depends)"
+    echo "    Recommends: $(dpkg-deb -f "${deb[$package]}" Recommends)"
+    dpkg-deb -x "${deb[$package]}" "$scratch/$package"
+done
+
+# Debian's archive checks: any error or warning fails; information and
+# pedantic notes are shown.
+lintian --fail-on error,warning --display-info --pedantic "${deb[@]}" \
+    2> >(grep -v 'running with root privileges' >&2) || fail "lintian found errors or warnings"
+
+display_stack='(^|[ ,|])(lib(x11|xcb|xext|xi|xrandr|xxf86vm|gl|glu|glx|egl|opengl|glew|glut|sdl)[0-9-]|freeglut)'
+if dpkg-deb -f "${deb[plyswap-convert]}" Depends | grep -Eiq "$display_stack"; then
+    fail "plyswap-convert depends on a display library: $(dpkg-deb -f "${deb[plyswap-convert]}" Depends)"
+fi
+
+convert="$scratch/plyswap-convert/usr/bin/plyswap-convert"
 version=$("$convert" --version)
 [[ "$version" == "plyswap-convert "* ]] || fail "--version said: $version"
 "$build/plyswap_make_mesh" big 100 200 "$scratch/big.ply"
@@ -27,11 +54,26 @@ version=$("$convert" --version)
 "$convert" "$scratch/big.ply" "$scratch/out.ply" || fail "the conversion failed"
 cmp -s "$scratch/out.ply" "$scratch/little.ply" || fail "the conversion gave other bytes"
 
-desktop-file-validate "$scratch/root/usr/share/applications/plyswap.desktop" ||
-    fail "the desktop entry is not valid"
-for page in "$scratch"/root/usr/share/man/man1/*.1; do
+if [ "$with_window" = ON ]; then
+    status=0
+    said=$(env -u DISPLAY "$scratch/plyswap/usr/bin/plyswap" 2>&1 >/dev/null </dev/null) || status=$?
+    [ "$status" -eq 1 ] || fail "plyswap without a display ended with status $status"
+    [[ "$said" == "plyswap: no X display"* ]] || fail "plyswap without a display said: $said"
+    desktop-file-validate "$scratch/plyswap/usr/share/applications/plyswap.desktop" ||
+        fail "the desktop entry is not valid"
+fi
+
+for package in "${packages[@]}"; do
+    [ -f "$scratch/$package/usr/share/man/man1/$package.1.gz" ] || fail "$package has no manual page"
+done
+for page in "$scratch"/*/usr/share/man/man1/*.1.gz; do
     warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
 done
-[ -x "$scratch/root/usr/bin/plyswap" ] || fail "no plyswap in the package"
-echo "check-package: $version from the unpacked package converts; entry and pages are clean"
+if [ "$with_window" = ON ]; then
+    echo "check-package: both packages lintian-clean; $version converts unpacked;" \
+        "plyswap without a display says so; desktop entry and manual pages clean"
+else
+    echo "check-package: plyswap-convert lintian-clean (a build without the window);" \
+        "$version converts unpacked; its manual page is clean"
+fi

@@ -10,16 +10,16 @@ set -euo pipefail
 # from. plyswap-convert parses its options with CLI11; the package's manual
 # pages come from help2man and are rendered by man (man-db, groff); its
 # desktop entry is checked with desktop-file-utils; dpkg-dev gives
-# dpkg-shlibdeps, which works out the package's dependencies, and script
-# (bsdutils) runs the progress tests on a pseudo-terminal. plyswap-convert
-# carries extended attributes and ACLs over with libattr; the tests set and
-# read them with the attr and acl tools. Its checker writes JSON with
-# nlohmann-json.
+# dpkg-shlibdeps, which works out the packages' dependencies, and lintian
+# checks the packages as Debian's archive would; script (bsdutils) runs the
+# progress tests on a pseudo-terminal. plyswap-convert carries extended
+# attributes and ACLs over with libattr; the tests set and read them with
+# the attr and acl tools. Its checker writes JSON with nlohmann-json.
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev clang-format
           clang libclang-rt-14-dev time
           freeglut3-dev libglew-dev libx11-dev libsdl2-dev libgl1-mesa-dri
           xvfb xauth xfonts-base xdotool imagemagick x11-utils console-setup-linux
-          libcli11-dev help2man man-db groff-base desktop-file-utils dpkg-dev file bsdutils
+          libcli11-dev help2man man-db groff-base desktop-file-utils dpkg-dev lintian file bsdutils
           libattr1-dev attr acl nlohmann-json3-dev)
 missing=()
 for package in "${packages[@]}"; do

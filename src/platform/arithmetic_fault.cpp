@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 #include <utility>
 
 namespace plyswap::platform {
@@ -53,8 +54,13 @@ void watch_faults(int fault_read, int done_write, const std::function<void()>& o
 
 ArithmeticFaultHandler::ArithmeticFaultHandler(std::function<void()> on_fault)
     : on_fault_(std::move(on_fault)) {
-    ::pipe2(fault_pipe_, O_CLOEXEC);
-    ::pipe2(done_pipe_, O_CLOEXEC);
+    // Without its pipes the handler could neither report a fault nor wait
+    // for it to be acted on.
+    if (::pipe2(fault_pipe_, O_CLOEXEC) != 0 || ::pipe2(done_pipe_, O_CLOEXEC) != 0) {
+        const int error = errno;
+        close_pipes();
+        throw std::system_error(error, std::generic_category(), "arithmetic fault pipes");
+    }
     watcher_ = std::thread(watch_faults, fault_pipe_[0], done_pipe_[1], std::cref(on_fault_));
     previous_fault_write_ = active_fault_write;
     previous_done_read_ = active_done_read;
@@ -75,9 +81,16 @@ ArithmeticFaultHandler::~ArithmeticFaultHandler() {
     while (::write(fault_pipe_[1], &byte, 1) < 0 && errno == EINTR) {
     }
     watcher_.join();
+    close_pipes();
+}
+
+void ArithmeticFaultHandler::close_pipes() {
     for (int* pipe : {fault_pipe_, done_pipe_}) {
-        ::close(pipe[0]);
-        ::close(pipe[1]);
+        for (int i = 0; i < 2; ++i) {
+            if (pipe[i] >= 0) {
+                ::close(pipe[i]);
+            }
+        }
     }
 }
 

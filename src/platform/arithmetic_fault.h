@@ -12,10 +12,11 @@
 namespace plyswap::platform {
 
 // Installs the handler for as long as it lives and restores the previous one
-// afterwards. Handlers nest: the one installed last takes the faults until
-// it goes. The faulting thread waits in the handler until `on_fault` has
-// returned; a fault of the instruction itself would come again, so after
-// that the default action ends the process.
+// afterwards; throws std::system_error when its pipes cannot be made.
+// Handlers nest: the one installed last takes the faults until it goes. The
+// faulting thread waits in the handler until `on_fault` has returned; a fault
+// of the instruction itself would come again, so after that the default
+// action ends the process.
 class ArithmeticFaultHandler {
 public:
     explicit ArithmeticFaultHandler(std::function<void()> on_fault);
@@ -24,6 +25,8 @@ public:
     ArithmeticFaultHandler& operator=(const ArithmeticFaultHandler&) = delete;
 
 private:
+    void close_pipes();
+
     // The handler writes a fault into the first pipe; the watcher writes
     // into the second once it has acted on it.
     int fault_pipe_[2] = {-1, -1};

@@ -66,8 +66,8 @@ const std::string mesh_header =
     "property list uchar int vertex_indices\nend_header\n";
 
 std::string with_faces(std::size_t faces) {
-    std::string header = mesh_header;
-    return header.replace(header.find("FACES"), 5, std::to_string(faces));
+    const std::size_t at = mesh_header.find("FACES");
+    return mesh_header.substr(0, at) + std::to_string(faces) + mesh_header.substr(at + 5);
 }
 
 const Bytes vertices = le_floats({0, 0, 0, 1, 0, 0, 0, 1, 0});

@@ -118,13 +118,13 @@ TEST(RecordPass, ShortBodyIsFilledWithZerosAndWarned) {
     };
     const std::uint32_t first = mesh.vertices[1].values[0];
     const std::uint32_t second_value = mesh.vertices[1].values[1];
-    Bytes second = {byte(first, 3), byte(first, 2), byte(first, 1),        byte(first, 0),
-                    0x00,           0x00,           byte(second_value, 1), byte(second_value, 0)};
-    second.resize(19, 0x00);
-    expected = concat_bytes(expected, second);
-    // Each missing face is one zero count byte.
-    expected.push_back(0);
-    expected.push_back(0);
+    const Bytes second_read = {
+        byte(first, 3), byte(first, 2), byte(first, 1),        byte(first, 0),
+        0x00,           0x00,           byte(second_value, 1), byte(second_value, 0)};
+    // The rest of the second vertex is zeros, and so is each missing face
+    // (one zero count byte).
+    const Bytes zeros(19 - second_read.size() + 2, 0x00);
+    expected = concat_bytes(concat_bytes(expected, second_read), zeros);
     EXPECT_EQ(body_of(engine.output(), header.size() + 3), expected);
 }
 

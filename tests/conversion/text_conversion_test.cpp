@@ -351,7 +351,7 @@ TEST(TextConversion, HelperThreadsGiveTheOneThreadResult) {
     std::string faulty = whole;
     faulty.insert(line_start(250), "1 ");
     std::string blank = whole;
-    blank.insert(line_start(200), "\n");
+    blank.insert(line_start(200), 1, '\n');
     const Case cases[] = {
         {"binary to text", binary, Encoding::ascii},
         {"text to binary", text, Encoding::binary_big_endian},

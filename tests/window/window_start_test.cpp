@@ -1,12 +1,19 @@
 // The program's start and its earliest endings: the first page it shows in
-// its window, and how it ends without a display or on a close request.
+// its window, how it ends without a display (saying so) and on a close
+// request.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "window/support/command.h"
 #include "window/support/headless_page.h"
 #include "window/support/keys.h"
 #include "window/support/program_run.h"
 #include "window/support/screen.h"
 #include "window/support/window_test.h"
+#include "window/support/xvfb_server.h"
 
 namespace plyswap::window_test {
 namespace {
@@ -37,9 +44,27 @@ TEST_F(WindowStart, ShowsTheFirstPageWithTheCursorAfterThePrompt) {
     EXPECT_EQ(seen.screen.foreign_pixels, 0) << seen;
 }
 
-TEST_F(WindowStart, EndsWithStatusOneWhenNoDisplayOpens) {
-    ProgramRun program(unused_display());
-    EXPECT_EQ(program.wait_exit(30s), exited_with(1)) << program.output();
+TEST(WindowWithoutDisplay, EndsWithStatusOneSayingSoAndHowToRunIt) {
+    struct Case {
+        const char* name;
+        std::string display;  // empty: DISPLAY is not set at all
+    };
+    const std::vector<Case> cases = {
+        {"DISPLAY not set", ""},
+        {"DISPLAY naming a display no server answers on", unused_display()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandResult run = run_command({PLYSWAP_PROGRAM}, c.display, 30s);
+        ASSERT_FALSE(run.timed_out) << run.err;
+        EXPECT_EQ(run.status, exited_with(1)) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_THAT(run.err, ::testing::StartsWith("plyswap: no X display (DISPLAY is not set or "
+                                                   "cannot be opened).\n"));
+        EXPECT_THAT(run.err,
+                    ::testing::HasSubstr("Xvfb :1 -screen 0 1280x1024x24 & DISPLAY=:1 plyswap\n"));
+        EXPECT_THAT(run.err, ::testing::HasSubstr("plyswap-headless"));
+    }
 }
 
 TEST_F(WindowStart, EndsWithStatusZeroOnACloseRequestAtThePrompt) {

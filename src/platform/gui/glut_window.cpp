@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "platform/gui/close_hook.h"
@@ -51,6 +52,7 @@ void GlutWindow::open(Handlers handlers) {
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
     if (!glutGet(GLUT_DISPLAY_MODE_POSSIBLE)) {
+        std::fputs("plyswap: the X display offers no double-buffered OpenGL window\n", stderr);
         process_.exit_process(no_status);
     }
     glutInitWindowSize(Picture::width, Picture::height);
@@ -84,7 +86,10 @@ void GlutWindow::run() {
     }
 }
 
-void GlutWindow::on_fatal_error(const char*, va_list) {
+void GlutWindow::on_fatal_error(const char* format, va_list arguments) {
+    std::fputs("plyswap: no window on the X display: ", stderr);
+    std::vfprintf(stderr, format, arguments);
+    std::fputc('\n', stderr);
     the_window->process_.exit_process(no_status);
 }
 

@@ -36,7 +36,8 @@ public:
     void next_presentation() override;
 
     // Creates the window and registers the handlers. Ends the process with
-    // status 1, without a message, when the display cannot give the surface.
+    // status 1, saying why on standard error, when the display cannot give
+    // the surface.
     void open(Handlers handlers);
     // The event loop; never returns.
     [[noreturn]] void run();

@@ -24,6 +24,15 @@ bool display_taken(int number) {
            std::filesystem::exists("/tmp/.X" + n + "-lock");
 }
 
+// ":N", appended rather than written as ":" + std::to_string(number): for
+// that, GCC 12 at -O3 warns of a copy that may overlap, a known false
+// positive of its -Wrestrict on std::string.
+std::string display_name(int number) {
+    std::string name = ":";
+    name += std::to_string(number);
+    return name;
+}
+
 void kill_and_reap(pid_t pid) {
     ::kill(pid, SIGTERM);
     int raw = 0;
@@ -50,7 +59,7 @@ XvfbServer::XvfbServer(milliseconds ready_within) {
         if (display_taken(number)) {
             continue;
         }
-        const std::string display = ":" + std::to_string(number);
+        const std::string display = display_name(number);
         // Without -noreset the server starts anew whenever its last client
         // goes, and a client connecting meanwhile is refused.
         const pid_t pid =
@@ -98,7 +107,7 @@ const XvfbServer& shared_xvfb() {
 std::string unused_display() {
     for (int number = last_display + 10; number < 1000; ++number) {
         if (!display_taken(number)) {
-            return ":" + std::to_string(number);
+            return display_name(number);
         }
     }
     throw std::runtime_error("every display number from 199 to 999 is taken");

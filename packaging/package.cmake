@@ -1,0 +1,134 @@
+# The Debian packages, two from one build: plyswap-convert (the command, its
+# manual page and docs) and plyswap (the window tool, its manual page,
+# desktop entry and icon). Each installed file belongs to one of two install
+# components, and CPack makes one package of each; dpkg-shlibdeps works out
+# each package's dependencies from its own programs, so the command's never
+# name the window's libraries.
+include(GNUInstallDirs)
+
+set(PLYSWAP_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
+set(PLYSWAP_STAGED ${CMAKE_BINARY_DIR}/packaging)
+# Debian wants manual pages and changelogs compressed with gzip -9n: the
+# strongest compression, and no name or time stamp that would make two builds
+# of the same sources differ.
+set(PLYSWAP_GZIP gzip -9nf)
+
+# Directories made by the install as Debian expects them, whatever the umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# The command's manual page: the options from its --help, by help2man, and
+# the rest of the page from packaging/plyswap-convert.h2m.
+find_program(PLYSWAP_HELP2MAN help2man REQUIRED)
+set(PLYSWAP_CONVERT_H2M ${PLYSWAP_PACKAGING_DIR}/plyswap-convert.h2m)
+set(PLYSWAP_CONVERT_MAN ${PLYSWAP_STAGED}/plyswap-convert.1)
+add_custom_command(
+    OUTPUT ${PLYSWAP_CONVERT_MAN}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PLYSWAP_STAGED}
+    COMMAND ${PLYSWAP_HELP2MAN} --no-info --section=1
+            "--name=convert PLY files between ASCII and binary encodings"
+            --include=${PLYSWAP_CONVERT_H2M} --output=${PLYSWAP_CONVERT_MAN}
+            $<TARGET_FILE:plyswap-convert>
+    COMMAND ${PLYSWAP_GZIP} --keep ${PLYSWAP_CONVERT_MAN}
+    DEPENDS plyswap-convert ${PLYSWAP_CONVERT_H2M}
+    VERBATIM)
+set(PLYSWAP_STAGED_FILES ${PLYSWAP_CONVERT_MAN}.gz)
+
+# A file of packaging/ copied and compressed into the staging folder.
+function(plyswap_compressed source staged)
+    add_custom_command(
+        OUTPUT ${staged}.gz
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${PLYSWAP_STAGED}
+        COMMAND ${CMAKE_COMMAND} -E copy ${source} ${staged}
+        COMMAND ${PLYSWAP_GZIP} ${staged}
+        DEPENDS ${source}
+        VERBATIM)
+    set(PLYSWAP_STAGED_FILES ${PLYSWAP_STAGED_FILES} ${staged}.gz PARENT_SCOPE)
+endfunction()
+# The version has no Debian revision, so the packages are native ones, whose
+# changelog is changelog.gz.
+plyswap_compressed(${PLYSWAP_PACKAGING_DIR}/changelog ${PLYSWAP_STAGED}/changelog)
+plyswap_compressed(${PLYSWAP_PACKAGING_DIR}/plyswap.1 ${PLYSWAP_STAGED}/plyswap.1)
+add_custom_target(plyswap_package_files ALL DEPENDS ${PLYSWAP_STAGED_FILES})
+
+# Each package's docs folder: the copyright in Debian's machine-readable
+# form and the changelog.
+function(plyswap_package_docs component package)
+    set(docs ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package})
+    install(FILES ${PLYSWAP_PACKAGING_DIR}/copyright ${PLYSWAP_STAGED}/changelog.gz
+            DESTINATION ${docs} COMPONENT ${component})
+endfunction()
+
+# A program, stripped when the package is made (CPACK_STRIP_FILES) and then,
+# as Debian's own packaging tools do, rid of the compiler's notes that
+# nothing needs at run time.
+function(plyswap_install_program target component)
+    install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component})
+    set(installed "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${target}")
+    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                        --remove-section=.note \"${installed}\" COMMAND_ERROR_IS_FATAL ANY)
+    endif()" COMPONENT ${component})
+endfunction()
+
+plyswap_install_program(plyswap-convert convert)
+install(FILES ${PLYSWAP_CONVERT_MAN}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        COMPONENT convert)
+plyswap_package_docs(convert plyswap-convert)
+set(PLYSWAP_PACKAGE_COMPONENTS convert)
+
+if(PLYSWAP_WINDOW)
+    plyswap_install_program(plyswap window)
+    install(FILES ${PLYSWAP_STAGED}/plyswap.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+            COMPONENT window)
+    install(FILES ${PLYSWAP_PACKAGING_DIR}/plyswap.desktop
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT window)
+    install(FILES ${PLYSWAP_PACKAGING_DIR}/plyswap.svg
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT window)
+    plyswap_package_docs(window plyswap)
+    install(FILES ${PLYSWAP_PACKAGING_DIR}/plyswap.lintian-overrides
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME plyswap
+            COMPONENT window)
+    list(APPEND PLYSWAP_PACKAGE_COMPONENTS window)
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL ${PLYSWAP_PACKAGE_COMPONENTS})
+set(CPACK_PACKAGE_NAME plyswap)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGE_CONTACT "plyswap maintainers <maintainers@plyswap.example>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "plyswap maintainers <maintainers@plyswap.example>")
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_CONVERT_PACKAGE_NAME plyswap-convert)
+set(CPACK_DEBIAN_CONVERT_DESCRIPTION
+    "convert PLY mesh files between ASCII and binary encodings
+plyswap-convert rewrites PLY files, for scripts and pipelines, as ASCII or
+as binary in either byte order: the fixed vertex and face records of the
+plyswap window tool and any layout a header declares (normals, doubles,
+colours, point clouds, other elements, lists).
+.
+A file that cannot be converted is refused and nothing is written; the
+output is written whole or not at all, and a file converted in place keeps
+its permissions, owner, extended attributes and links. It needs no display
+and installs no graphical libraries.")
+
+set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME plyswap)
+set(CPACK_DEBIAN_WINDOW_PACKAGE_RECOMMENDS plyswap-convert)
+set(CPACK_DEBIAN_WINDOW_DESCRIPTION
+    "binary PLY byte-order converter in a text console window
+plyswap is a desktop tool showing a text console of 80 columns and 25 rows
+in a window: it asks for the PLY file to read and the file to write,
+converts the one into the other with the opposite byte order and reports
+what it found.
+.
+It needs an X display. The same conversions from scripts and pipelines are
+in the plyswap-convert package.")
+
+include(CPack)
