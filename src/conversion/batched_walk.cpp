@@ -53,7 +53,7 @@ void walk_batch(Batch& batch, const RecordLayout& layout, MakeSource make_source
     BatchInput in(batch.input);
     BatchOutput out(batch.output);
     InputWindow input(in, std::max(batch.input.size(), least_window));
-    OutputWindow output(out, output_window);
+    OutputWindow output(out, output_window, 1);
     auto source = make_source(input);
     auto sink = make_sink(output);
     WalkNotes notes;

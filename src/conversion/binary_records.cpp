@@ -22,9 +22,13 @@ public:
         rule_ = rule;
         std::int64_t remaining = records;
         while (remaining > 0) {
+            remaining -= in_place(properties, remaining);
             if (in_.failure() || out_.failed()) {
                 outcome_.stopped = true;
                 return false;
+            }
+            if (remaining == 0) {
+                break;
             }
             // Reads stay large: the buffer is topped up once half used.
             if (in_.size() < in_.capacity() / 2 && !in_.ended()) {
@@ -67,6 +71,42 @@ public:
     RecordsOutcome outcome() const { return outcome_; }
 
 private:
+    // Records read straight into the output's buffer and converted where
+    // they lie, so each byte is copied only by the read and the write: as
+    // many as come whole, up to `most`. Bytes of a record not yet whole go
+    // back to the input window, where the rest of the pass finds them.
+    std::int64_t in_place(std::span<const PropertyLayout> properties, std::int64_t most) {
+        // What the window holds comes first.
+        const std::size_t capacity = out_.capacity();
+        if (in_.size() > capacity) {
+            return 0;
+        }
+        std::size_t kept = in_.size();
+        out_.make_room(0, kept);
+        std::memcpy(out_.free_room().data(), in_.bytes().data(), kept);
+        in_.consume(kept);
+        std::int64_t converted_records = 0;
+        while (converted_records < most && !out_.failed()) {
+            // Reads stay large: the buffer is handed over once half full.
+            out_.make_room(kept, capacity / 2);
+            const std::span<std::uint8_t> room = out_.free_room();
+            const std::size_t read = in_.read_around(room.subspan(kept));
+            const std::size_t held = kept + read;
+            const ConvertedRecords converted = convert_records(
+                properties, room.first(held), room.data(), most - converted_records, big_);
+            out_.advance(converted.bytes);
+            kept = held - converted.bytes;
+            converted_records += converted.records;
+            outcome_.negative_list_count =
+                outcome_.negative_list_count || converted.seen.negative_count;
+            if (converted.records == 0 && read == 0) {
+                break;  // the input's end, or a record longer than the buffer
+            }
+        }
+        in_.put_back({out_.free_room().data(), kept});
+        return converted_records;
+    }
+
     // The input has ended before these records.
     bool at_end(std::span<const PropertyLayout> properties, std::int64_t remaining) {
         outcome_.input_ended_early = true;

@@ -55,6 +55,31 @@ bool InputWindow::ensure(std::size_t count) {
     return true;
 }
 
+std::size_t InputWindow::read_around(std::span<std::uint8_t> into) {
+    if (ended_ || into.empty()) {
+        return 0;
+    }
+    const platform::Transfer got = input_.read(into);
+    if (got.error != 0 || got.count == 0) {
+        if (got.error != 0) {
+            failure_ = StreamFailure{false, offset_, got.error};
+        }
+        ended_ = true;
+        return 0;
+    }
+    const auto count = static_cast<std::size_t>(got.count);
+    offset_ += count;
+    read_.fetch_add(count, std::memory_order_relaxed);
+    return count;
+}
+
+void InputWindow::put_back(std::span<const std::uint8_t> bytes) {
+    std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+    begin_ = buffer_.get();
+    end_ = begin_ + bytes.size();
+    offset_ -= bytes.size();
+}
+
 bool InputWindow::rewind_to(std::uint64_t offset) {
     if (!input_.rewind_to(offset)) {
         return false;

@@ -42,6 +42,14 @@ public:
     bool ended() const { return ended_; }
     const std::optional<StreamFailure>& failure() const { return failure_; }
 
+    // With nothing held: reads the input's next bytes straight into the
+    // caller's memory, with one read, as though they had passed through;
+    // how many came (0 at the end or on a failure).
+    std::size_t read_around(std::span<std::uint8_t> into);
+    // With nothing held: holds `bytes` again as the next to use, as though
+    // they had never been taken.
+    void put_back(std::span<const std::uint8_t> bytes);
+
     // Starts again from the input's 0-based offset, forgetting what is held:
     // for a file only.
     bool rewind_to(std::uint64_t offset);

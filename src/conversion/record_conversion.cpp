@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "conversion/list_count.h"
 
@@ -109,7 +110,9 @@ ConvertedRecords convert_sized_records(std::span<const PropertyLayout> propertie
         return converted;
     }
     const std::size_t bytes = records * record;
-    std::memcpy(output, input.data(), bytes);
+    if (output != input.data()) {
+        std::memcpy(output, input.data(), bytes);
+    }
     const std::size_t last = bytes - record;
     std::size_t offset = 0;
     for (const PropertyLayout& property : properties) {
@@ -139,37 +142,62 @@ ConvertedRecords convert_sized_records(std::span<const PropertyLayout> propertie
     return converted;
 }
 
-// Records with lists, one at a time: each ends where its counts say.
+// Where a record with lists that starts at `at` ends, by its counts: none
+// when it goes on past the input.
+std::optional<std::size_t> listed_record_end(std::span<const PropertyLayout> properties,
+                                             std::span<const std::uint8_t> input, std::size_t at,
+                                             bool input_is_big_endian) {
+    const std::size_t real = input.size();
+    std::size_t p = at;
+    for (const PropertyLayout& property : properties) {
+        if (!property.is_list) {
+            const std::size_t bytes = std::size_t{property.size} * property.repeat;
+            if (real - p < bytes) {
+                return std::nullopt;
+            }
+            p += bytes;
+            continue;
+        }
+        if (real - p < property.count_size) {
+            return std::nullopt;
+        }
+        const ListCount count = read_list_count(input.data() + p, property.count_size,
+                                                property.count_signed, input_is_big_endian);
+        p += property.count_size;
+        if (count.items > (real - p) / property.size) {
+            return std::nullopt;
+        }
+        p += static_cast<std::size_t>(count.items) * property.size;
+    }
+    return p;
+}
+
+// Records with lists, one at a time: each ends where its counts say, and is
+// converted only once it is known to lie whole in the input, which may be
+// the output itself.
 ConvertedRecords convert_listed_records(std::span<const PropertyLayout> properties,
                                         std::span<const std::uint8_t> input, std::uint8_t* output,
                                         std::int64_t most, bool input_is_big_endian) {
     ConvertedRecords converted;
     RecordSeen& seen = converted.seen;
     const std::uint8_t* const in = input.data();
-    const std::size_t real = input.size();
     std::size_t at = 0;
-    while (converted.records < most && at < real) {
+    while (converted.records < most && at < input.size()) {
+        if (!listed_record_end(properties, input, at, input_is_big_endian)) {
+            break;  // the record goes on past the block or the input
+        }
         std::size_t p = at;
         for (const PropertyLayout& property : properties) {
             if (!property.is_list) {
                 const std::size_t bytes = std::size_t{property.size} * property.repeat;
-                if (real - p < bytes) {
-                    goto done;  // the record goes on past the block or the input
-                }
                 reverse_any(in + p, output + p, property.repeat, property.size);
                 seen.last_value[size_class(property.size)] =
                     static_cast<std::int64_t>(p + bytes - property.size);
                 p += bytes;
                 continue;
             }
-            if (real - p < property.count_size) {
-                goto done;
-            }
             const ListCount count = read_list_count(in + p, property.count_size,
                                                     property.count_signed, input_is_big_endian);
-            if (count.items > (real - p - property.count_size) / property.size) {
-                goto done;
-            }
             reverse_any(in + p, output + p, 1, property.count_size);
             seen.last_value[size_class(property.count_size)] = static_cast<std::int64_t>(p);
             p += property.count_size;
@@ -187,7 +215,6 @@ ConvertedRecords convert_listed_records(std::span<const PropertyLayout> properti
         at = p;
         ++converted.records;
     }
-done:
     converted.bytes = at;
     return converted;
 }
@@ -236,7 +263,9 @@ ConvertedRecords convert_list_records(const PropertyLayout& list,
                 break;
             }
         }
-        std::memcpy(output + at, in + at, run * record);
+        if (output != in) {
+            std::memcpy(output + at, in + at, run * record);
+        }
         if constexpr (sizeof(Count) > 1) {
             reverse_runs_in_place<Count>(output + at, run, record, 1);
         }

@@ -102,7 +102,7 @@ StreamConversion::StreamConversion(platform::InputStream& input, platform::Outpu
                                    StreamRequest request)
     : request_(request),
       input_(input, request.buffer_bytes),
-      output_(output, request.buffer_bytes) {}
+      output_(output, request.buffer_bytes, request.output_buffers) {}
 
 StreamReport StreamConversion::run() {
     StreamReport report;

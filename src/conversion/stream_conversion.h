@@ -28,7 +28,10 @@ struct StreamRequest {
     // when it is to be left alone (in place), when nothing is written.
     bool copy_when_unchanged = true;
     // Bytes of each of the two buffers.
-    std::size_t buffer_bytes = std::size_t{1} << 20;
+    std::size_t buffer_bytes = std::size_t{256} << 10;
+    // Output buffers: with more than one, a thread of its own writes them
+    // while the next is filled.
+    std::size_t output_buffers = 3;
     // Helper threads that share the work of text conversions; 0 or 1 for
     // none.
     std::size_t helpers = 2;
