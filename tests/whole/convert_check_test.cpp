@@ -1,0 +1,176 @@
+// plyswap-convert --check as a script runs it: the lines people read, the
+// exit status of each verdict and of several files, and the JSON objects
+// read back and compared field by field.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "support/command_run.h"
+#include "support/declared_ply.h"
+#include "support/temp_folder.h"
+
+namespace plyswap::testing {
+namespace {
+
+const std::string convert = PLYSWAP_CONVERT;
+
+CommandResult check(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command{convert, "--check"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return run_command_line(command);
+}
+
+// Three vertices and two triangles of them, in either byte order.
+Bytes small_mesh(ByteOrder order) {
+    std::string header =
+        "ply\nformat binary_little_endian 1.0\ncomment made by the tests\n"
+        "element vertex 3\nproperty float x\nproperty float y\n"
+        "property float z\nelement face 2\n"
+        "property list uchar int vertex_indices\nend_header\n";
+    if (order == ByteOrder::big) {
+        header.replace(header.find("little"), 6, "big");
+    }
+    Bytes bytes = bytes_of(header);
+    const auto put = [&](std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            const int shift = order == ByteOrder::big ? 24 - 8 * i : 8 * i;
+            bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+        }
+    };
+    for (const std::uint32_t bits : {0x00000000u, 0x3f800000u, 0x40000000u}) {
+        put(bits);
+        put(bits);
+        put(bits);
+    }
+    for (const std::uint32_t first : {0u, 2u}) {
+        bytes.push_back(3);
+        put(first);
+        put(1);
+        put(2 - first);
+    }
+    return bytes;
+}
+
+struct Files {
+    TempFolder folder;
+    std::string sound = folder / "sound.ply";
+    std::string warned = folder / "warned.ply";
+    std::string broken = folder / "broken.ply";
+    std::string missing = folder / "missing.ply";
+
+    Files() {
+        write_bytes(sound, small_mesh(ByteOrder::little));
+        write_bytes(warned, concat_bytes(small_mesh(ByteOrder::big), bytes_of("\n")));
+        write_file(broken,
+                   "ply\r\nformat ascii 1.0\r\ncomment hand made\r\nelement vertex 2\r\n"
+                   "property float x\r\nproperty uchar c\r\nelement face 1\r\n"
+                   "property list uchar int vertex_indices\r\nend_header\r\n"
+                   "1.5 300\r\n2 1\r\n3 0 1 2\r\n");
+    }
+};
+
+TEST(ConvertCheck, LinesAndTheMostSevereStatus) {
+    const Files files;
+    const CommandResult sound = check({files.sound});
+    EXPECT_EQ(sound.status, 0) << sound.err;
+    EXPECT_EQ(sound.out, files.sound + ": ok, binary little-endian 1.0, vertex 3, face 2\n");
+    const CommandResult warned = check({files.warned});
+    EXPECT_EQ(warned.status, 4);
+    EXPECT_NE(warned.out.find(files.warned + ": warning: 1 byte after the last record"),
+              std::string::npos)
+        << warned.out;
+    const CommandResult broken = check({files.broken});
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_NE(broken.out.find(files.broken + ": error: line 10, element vertex, record 0, "
+                                             "property c: \"300\" is out of range for uchar"),
+              std::string::npos)
+        << broken.out;
+    EXPECT_NE(broken.out.find("element face: 1 vertex index outside [0, 2)"), std::string::npos)
+        << broken.out;
+    // Several files: the most severe status, in any order; a report for
+    // every file that could be read.
+    struct Case {
+        std::vector<std::string> names;
+        int status;
+    };
+    for (const Case& c :
+         {Case{{files.sound, files.warned}, 4}, Case{{files.warned, files.broken, files.sound}, 1},
+          Case{{files.missing, files.broken}, 3}, Case{{files.broken, files.missing}, 3}}) {
+        const CommandResult result = check(c.names);
+        EXPECT_EQ(result.status, c.status) << result.err;
+    }
+    const CommandResult with_missing = check({files.sound, files.missing});
+    EXPECT_EQ(with_missing.err,
+              "plyswap-convert: " + files.missing + ": No such file or directory\n");
+    EXPECT_NE(with_missing.out.find(files.sound + ": ok"), std::string::npos);
+    // A check changes nothing and takes no conversion's options.
+    EXPECT_EQ(run_command_line({convert, "--check", "--in-place", files.sound}).status, 2);
+    EXPECT_EQ(run_command_line({convert, "--json", files.sound, files.warned}).status, 2);
+}
+
+TEST(ConvertCheck, JsonObjectsReadBackFieldByField) {
+    const Files files;
+    const CommandResult result = check({"--json", files.sound, files.warned, files.broken});
+    EXPECT_EQ(result.status, 1);
+    std::istringstream lines(result.out);
+    std::vector<nlohmann::json> objects;
+    for (std::string line; std::getline(lines, line);) {
+        objects.push_back(nlohmann::json::parse(line));
+    }
+    ASSERT_EQ(objects.size(), 3u);
+
+    const nlohmann::json& sound = objects[0];
+    EXPECT_EQ(sound["file"], files.sound);
+    EXPECT_EQ(sound["verdict"], "ok");
+    EXPECT_EQ(sound["encoding"], "binary_little_endian");
+    EXPECT_EQ(sound["version"], "1.0");
+    EXPECT_EQ(sound["line_ending"], "lf");
+    EXPECT_EQ(sound["comments"], nlohmann::json::array({"made by the tests"}));
+    EXPECT_EQ(sound["obj_info"], nlohmann::json::array());
+    ASSERT_EQ(sound["elements"].size(), 2u);
+    EXPECT_EQ(sound["elements"][0]["name"], "vertex");
+    EXPECT_EQ(sound["elements"][0]["count"], 3);
+    EXPECT_EQ(sound["elements"][0]["properties"][2],
+              (nlohmann::json{{"name", "z"}, {"type", "float"}}));
+    EXPECT_EQ(
+        sound["elements"][1]["properties"][0],
+        (nlohmann::json{{"name", "vertex_indices"}, {"type", "int"}, {"count_type", "uchar"}}));
+    const Bytes sound_bytes = read_bytes(files.sound);
+    const std::uint64_t header = sound["header_bytes"];
+    EXPECT_EQ(std::string(sound_bytes.begin() + static_cast<std::ptrdiff_t>(header) - 11,
+                          sound_bytes.begin() + static_cast<std::ptrdiff_t>(header)),
+              "end_header\n");
+    EXPECT_EQ(sound["body_bytes"], sound_bytes.size() - header);
+    EXPECT_EQ(sound["bytes_after_last_record"], 0);
+    EXPECT_EQ(sound["problems"], nlohmann::json::array());
+    EXPECT_EQ(sound["more_problems"], 0);
+
+    const nlohmann::json& warned = objects[1];
+    EXPECT_EQ(warned["verdict"], "warnings");
+    EXPECT_EQ(warned["encoding"], "binary_big_endian");
+    EXPECT_EQ(warned["bytes_after_last_record"], 1);
+    ASSERT_EQ(warned["problems"].size(), 1u);
+    EXPECT_EQ(warned["problems"][0]["kind"], "tail");
+    EXPECT_EQ(warned["problems"][0]["severity"], "warning");
+    EXPECT_EQ(warned["problems"][0]["position"],
+              (nlohmann::json{{"offset", read_bytes(files.warned).size() - 1}}));
+
+    const nlohmann::json& broken = objects[2];
+    EXPECT_EQ(broken["verdict"], "errors");
+    EXPECT_EQ(broken["encoding"], "ascii");
+    EXPECT_EQ(broken["line_ending"], "crlf");
+    EXPECT_EQ(broken["comments"], nlohmann::json::array({"hand made"}));
+    ASSERT_EQ(broken["problems"].size(), 2u);
+    EXPECT_EQ(broken["problems"][0]["kind"], "value");
+    EXPECT_EQ(broken["problems"][0]["severity"], "error");
+    EXPECT_EQ(broken["problems"][0]["position"],
+              (nlohmann::json{{"element", "vertex"}, {"record", 0}, {"line", 10}}));
+    EXPECT_EQ(broken["problems"][1]["kind"], "index_out_of_range");
+    EXPECT_EQ(broken["problems"][1]["severity"], "warning");
+    EXPECT_EQ(broken["problems"][1]["position"],
+              (nlohmann::json{{"element", "face"}, {"record", 0}, {"line", 12}}));
+}
+
+}  // namespace
+}  // namespace plyswap::testing
