@@ -2,7 +2,7 @@
 # Conversion throughput of the whole tool and of plyswap-convert against cp
 # and cat, in one run.
 #
-#   bash bench/throughput.sh [--quick] [--rounds N] [--size-divisor N] [--dir PATH]
+#   bash bench/throughput.sh [--quick] [--busy] [--rounds N] [--size-divisor N] [--dir PATH]
 #
 # Builds Release into build-bench/, generates meshes of about 45 MB and
 # 450 MB in both byte orders, of the fixed layout and of a declared one
@@ -18,8 +18,14 @@
 # path is timed on a 5 MB file against cp of that file. Finally the largest
 # file goes big -> little -> big through the tool and must come back equal,
 # and bench/window_idle.sh gives what the window program costs at rest.
-# Times are reported as medians and as their ratio to cp's median on the
-# same file (time/cp: below 1 is faster than copying).
+# Times are reported as medians, with the range over the rounds, and as the
+# median's ratio to cp's median on the same file (time/cp: below 1 is
+# faster than copying). On the large files the replacement of an existing
+# file, synced to the disk before it is renamed into place, is timed beside
+# cp followed by sync; and a file of about 1 KB converted many times gives
+# the cost of a whole small run of plyswap-convert. --busy runs everything
+# beside two busy processes that keep both cores loaded, as
+# scripts/test-under-load.sh does.
 #
 # The full run needs about 3 GB of free disk in the scratch folder (default
 # under $TMPDIR or /tmp; --dir puts it elsewhere). --quick divides the sizes
@@ -33,13 +39,15 @@ cd "$(dirname "$0")/.."
 rounds=7
 divisor=1
 scratch_parent="${TMPDIR:-/tmp}"
+busy=0
 usage() {
-    echo "usage: bash bench/throughput.sh [--quick] [--rounds N] [--size-divisor N] [--dir PATH]" >&2
+    echo "usage: bash bench/throughput.sh [--quick] [--busy] [--rounds N] [--size-divisor N] [--dir PATH]" >&2
     exit 2
 }
 while (($#)); do
     case "$1" in
         --quick) divisor=10 rounds=2 ;;
+        --busy) busy=1 ;;
         --rounds) rounds="${2:-}" && shift ;;
         --size-divisor) divisor="${2:-}" && shift ;;
         --dir) scratch_parent="${2:-}" && shift ;;
@@ -69,13 +77,28 @@ byte_path="$PWD/build-bench/plyswap_byte_path_convert"
 # the prompt, where a comma, a quote or a backslash would mean something else.
 mkdir -p "$scratch_parent"
 dir="$(mktemp -d "$(cd "$scratch_parent" && pwd)/plyswap-throughput.XXXXXX")"
-trap 'rm -rf "$dir"' EXIT
+busy_loops=()
+finish() {
+    ((${#busy_loops[@]})) && kill "${busy_loops[@]}" 2>/dev/null
+    rm -rf "$dir"
+}
+trap finish EXIT
+if ((busy)); then
+    for _ in 1 2; do
+        (while :; do :; done) &
+        busy_loops+=($!)
+    done
+    note "two busy processes run beside the benchmark"
+fi
 [[ "$dir" != *[,\"\\]* && ${#dir} -lt 200 ]] || fail "unusable scratch folder name: $dir"
 
 # Timing: microseconds from bash's clock; medians of integers.
 now_us() { echo "${EPOCHREALTIME/./}"; }
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 }
     END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+# "min max" of microseconds.
+extremes() { printf '%s\n' "$@" | sort -n | awk 'NR == 1 { low = $1 } { high = $1 }
+    END { print low, high }'; }
 # Times a command (after sync, so earlier writes do not land in it) into $took.
 timed() {
     sync
@@ -86,6 +109,7 @@ timed() {
 }
 
 copy_with_cp() { cp --reflink=never "$1" "$2"; }
+copy_and_sync() { cp --reflink=never "$1" "$2" && sync "$2"; }
 copy_with_cat() { cat "$1" >"$2"; }
 
 # One whole run of the tool converting $1 into $2; peak RSS in KB into $3.
@@ -120,28 +144,41 @@ generate() { "$make_mesh" "$@" || fail "cannot generate $4"; }
 size_of() { stat -c %s "$1"; }
 
 rows=()
-# A table row: case, bytes, median microseconds, cp's MB/s or empty, RSS KB or empty.
+# A table row: case, bytes, microseconds of every round, cp's MB/s or empty,
+# RSS KB or empty. Shows the median, the range, the median's speed and its
+# ratio to cp's time.
 add_row() {
-    rows+=("$(awk -v name="$1" -v bytes="$2" -v us="$3" -v cp_rate="$4" -v rss="$5" 'BEGIN {
-        time = "n/a"; rate = "n/a"; ratio = "n/a"; memory = ""
+    local name="$1" bytes="$2" cp_rate="$3" rss="$4"
+    shift 4
+    local us range
+    us=$(median "$@")
+    range=$(extremes "$@")
+    rows+=("$(awk -v name="$name" -v bytes="$bytes" -v us="$us" -v range="$range" \
+        -v cp_rate="$cp_rate" -v rss="$rss" 'BEGIN {
+        split(range, r, " ")
+        time = "n/a"; span = "n/a"; rate = "n/a"; ratio = "n/a"; memory = ""
         if (us > 0) {
             time = sprintf("%.4f", us / 1e6)
+            span = sprintf("%.4f-%.4f", r[1] / 1e6, r[2] / 1e6)
             rate = sprintf("%.1f", bytes / us)
             ratio = cp_rate == "" ? "1" : sprintf("%.3g", us * cp_rate / bytes)
         }
         if (rss != "") memory = sprintf("%.1f", rss / 1024)
-        printf "%-36s %9.2f %10s %10s %9s %9s", name, bytes / 1e6, time, rate, ratio, memory
+        printf "%-40s %9.2f %10s %15s %10s %9s %9s", name, bytes / 1e6, time, span, rate,
+            ratio, memory
     }')")
 }
 seconds() { awk -v us="$1" 'BEGIN { printf "%.4f", us / 1e6 }'; }
 rate_of() { awk -v bytes="$1" -v us="$2" 'BEGIN { print bytes / us }'; }
 
 # One large file $1 (label $2), expected conversion $3, small file $4 whose
-# conversion is $5, all names of the same length.
+# conversion is $5, all names of the same length; $6 is "replace" to time
+# the replacement of an existing file against cp and sync too.
 bench_file() {
-    local large="$1" label="$2" expected="$3" small="$4" small_expected="$5"
+    local large="$1" label="$2" expected="$3" small="$4" small_expected="$5" replace="${6:-}"
     local out="${large%.ply}.out" small_out="${small%.ply}.out" copy="${large%.ply}.cpy"
-    local cp_us=() cat_us=() large_us=() small_us=() convert_us=() peak=0 convert_peak=0 round
+    local cp_us=() cat_us=() tool_us=() large_us=() small_us=() convert_us=() peak=0
+    local convert_peak=0 round cp_sync_us=() replace_us=()
     for ((round = 1; round <= rounds; round++)); do
         note "$label: round $round of $rounds"
         timed copy_with_cp "$large" "$copy"
@@ -156,26 +193,40 @@ bench_file() {
         rm -f "$out"
         timed_tool_run "$small" "$small_out" "$small_expected"
         small_us+=("$took")
+        tool_us+=($((large_us[-1] - took)))
         timed_convert_run "$large" "$out" "$expected"
         convert_us+=("$took")
         convert_peak=$(($(<"$dir/convert-rss.txt") > convert_peak ? \
             $(<"$dir/convert-rss.txt") : convert_peak))
+        if [ "$replace" = replace ]; then
+            # The output of the run before is replaced, synced before the rename.
+            timed "$convert" "$large" "$out"
+            replace_us+=("$took")
+            cmp -s "$out" "$expected" || fail "replacing with $large gave other bytes"
+            timed copy_and_sync "$large" "$copy"
+            cp_sync_us+=("$took")
+            rm -f "$copy"
+        fi
         rm -f "$out"
     done
-    local bytes cp_median large_median small_median cp_rate
+    local bytes cp_rate
     bytes=$(size_of "$large")
-    cp_median=$(median "${cp_us[@]}")
-    large_median=$(median "${large_us[@]}")
-    small_median=$(median "${small_us[@]}")
-    cp_rate=$(rate_of "$bytes" "$cp_median")
-    add_row "cp $label" "$bytes" "$cp_median" "" ""
-    add_row "cat $label" "$bytes" "$(median "${cat_us[@]}")" "$cp_rate" ""
-    add_row "plyswap $label" "$bytes" "$((large_median - small_median))" "$cp_rate" "$peak"
-    add_row "plyswap-convert $label" "$bytes" "$(median "${convert_us[@]}")" "$cp_rate" \
-        "$convert_peak"
+    cp_rate=$(rate_of "$bytes" "$(median "${cp_us[@]}")")
+    add_row "cp $label" "$bytes" "" "" "${cp_us[@]}"
+    add_row "cat $label" "$bytes" "$cp_rate" "" "${cat_us[@]}"
+    add_row "plyswap $label" "$bytes" "$cp_rate" "$peak" "${tool_us[@]}"
+    add_row "plyswap-convert $label" "$bytes" "$cp_rate" "$convert_peak" "${convert_us[@]}"
+    if [ "$replace" = replace ]; then
+        local sync_rate
+        sync_rate=$(rate_of "$bytes" "$(median "${cp_sync_us[@]}")")
+        add_row "cp + sync $label" "$bytes" "$cp_rate" "" "${cp_sync_us[@]}"
+        add_row "plyswap-convert replacing $label" "$bytes" "$cp_rate" "" "${replace_us[@]}"
+        notes+=("plyswap-convert replacing $label: $(awk -v a="$(median "${replace_us[@]}")" \
+            -v b="$(median "${cp_sync_us[@]}")" 'BEGIN { printf "%.3g", a / b }') times cp + sync")
+    fi
     local note
-    note="plyswap $label: median whole run $(seconds "$large_median") s,"
-    notes+=("$note on the file of $(size_of "$small") bytes $(seconds "$small_median") s")
+    note="plyswap $label: median whole run $(seconds "$(median "${large_us[@]}")") s,"
+    notes+=("$note on the file of $(size_of "$small") bytes $(seconds "$(median "${small_us[@]}")") s")
 }
 
 notes=()
@@ -209,7 +260,7 @@ for size in 1 2; do
                 "$(awk -v b="$(size_of "$dir/L$size$layout$order.ply")" \
                     'BEGIN { printf "%.3g MB", b / 1e6 }') $layout $order" \
                 "$dir/L$size$layout$other.ply" "$dir/T$size$layout$order.ply" \
-                "$dir/T$size$layout$other.ply"
+                "$dir/T$size$layout$other.ply" "$([ "$size" = 2 ] && echo replace)"
         done
         # The large files of this size are not needed again.
         [ "$size" = 2 ] || rm -f "$dir/L$size$layout"*.ply
@@ -232,10 +283,30 @@ for round in 1 2; do
     cmp -s "$dir/byte.out" "$dir/byte-le.ply" || fail "the byte-by-byte path gave other bytes"
 done
 bytes=$(size_of "$dir/byte-be.ply")
-cp_median=$(median "${cp_us[@]}")
-add_row "cp 5 MB be" "$bytes" "$cp_median" "" ""
-add_row "byte-by-byte path 5 MB be" "$bytes" "$(median "${byte_us[@]}")" \
-    "$(rate_of "$bytes" "$cp_median")" ""
+add_row "cp 5 MB be" "$bytes" "" "" "${cp_us[@]}"
+add_row "byte-by-byte path 5 MB be" "$bytes" "$(rate_of "$bytes" "$(median "${cp_us[@]}")")" "" \
+    "${byte_us[@]}"
+
+# A whole small run: a file of about 1 KB converted into a new file, many
+# times, beside cp of it.
+generate big 20 20 "$dir/kilo-be.ply"
+generate little 20 20 "$dir/kilo-le.ply"
+kilo_us=()
+kilo_cp_us=()
+for round in $(seq 1 $((rounds * 10))); do
+    rm -f "$dir/kilo.out" "$dir/kilo.cpy"
+    start=$(now_us)
+    "$convert" "$dir/kilo-be.ply" "$dir/kilo.out" || fail "the 1 KB conversion failed"
+    kilo_us+=($(($(now_us) - start)))
+    start=$(now_us)
+    cp --reflink=never "$dir/kilo-be.ply" "$dir/kilo.cpy"
+    kilo_cp_us+=($(($(now_us) - start)))
+done
+cmp -s "$dir/kilo.out" "$dir/kilo-le.ply" || fail "the 1 KB conversion gave other bytes"
+bytes=$(size_of "$dir/kilo-be.ply")
+add_row "cp $bytes bytes be" "$bytes" "" "" "${kilo_cp_us[@]}"
+add_row "plyswap-convert $bytes bytes be" "$bytes" \
+    "$(rate_of "$bytes" "$(median "${kilo_cp_us[@]}")")" "" "${kilo_us[@]}"
 
 # Round trip of the largest file through the tool.
 largest="$dir/L2fixedbe.ply"
@@ -252,7 +323,9 @@ fi
 note "window program at rest"
 idle=$(bash bench/window_idle.sh "$PWD/build-bench/plyswap")
 
-printf '%-36s %9s %10s %10s %9s %9s\n' case "size MB" "median s" "MB/s" "time/cp" "RSS MiB"
+echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores$( ((busy)) && echo ", two busy processes beside it")"
+printf '%-40s %9s %10s %15s %10s %9s %9s\n' case "size MB" "median s" "range s" "MB/s" \
+    "time/cp" "RSS MiB"
 printf '%s\n' "${rows[@]}"
 printf '%s\n' "${notes[@]}"
 printf '%s\n' "$idle"

@@ -178,6 +178,7 @@ conversion::StreamReport convert(const std::string& input, conversion::Encoding 
     conversion::StreamRequest request;
     request.to = to;
     request.buffer_bytes = 4096;
+    request.text_buffer_bytes = 4096;
     conversion::StreamConversion conversion(in, out, request);
     const conversion::StreamReport report = conversion.run();
     output = out.bytes();

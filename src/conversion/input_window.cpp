@@ -80,6 +80,19 @@ void InputWindow::put_back(std::span<const std::uint8_t> bytes) {
     offset_ -= bytes.size();
 }
 
+void InputWindow::grow(std::size_t capacity) {
+    if (capacity <= capacity_) {
+        return;
+    }
+    auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+    const std::size_t held = size();
+    std::memcpy(larger.get(), begin_, held);
+    buffer_ = std::move(larger);
+    capacity_ = capacity;
+    begin_ = buffer_.get();
+    end_ = begin_ + held;
+}
+
 bool InputWindow::rewind_to(std::uint64_t offset) {
     if (!input_.rewind_to(offset)) {
         return false;

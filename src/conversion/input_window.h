@@ -50,6 +50,9 @@ public:
     // they had never been taken.
     void put_back(std::span<const std::uint8_t> bytes);
 
+    // A larger buffer from now on, the bytes held kept.
+    void grow(std::size_t capacity);
+
     // Starts again from the input's 0-based offset, forgetting what is held:
     // for a file only.
     bool rewind_to(std::uint64_t offset);

@@ -172,6 +172,7 @@ void StreamConversion::convert_values(const ReadHeader& header, StreamReport& re
     WalkNotes notes;
     WalkEnd end = WalkEnd::complete;
     std::optional<ValueFault> fault;
+    input_.grow(request_.text_buffer_bytes);
     BatchedWalk batching;
     batching.helpers = request_.helpers;
     // Enough batches in the input buffer at once to keep every helper busy.

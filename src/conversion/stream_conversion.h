@@ -27,8 +27,13 @@ struct StreamRequest {
     // A file already in the encoding asked for is copied unchanged; false
     // when it is to be left alone (in place), when nothing is written.
     bool copy_when_unchanged = true;
-    // Bytes of each of the two buffers.
+    // Bytes of the input's buffer and of each output buffer: small enough
+    // that what is read stays in the processor's cache until it is written
+    // (larger ones measured slower).
     std::size_t buffer_bytes = std::size_t{256} << 10;
+    // The input's buffer for text, which holds several batches of lines
+    // for the helpers at once.
+    std::size_t text_buffer_bytes = std::size_t{2} << 20;
     // Output buffers: with more than one, a thread of its own writes them
     // while the next is filled.
     std::size_t output_buffers = 3;

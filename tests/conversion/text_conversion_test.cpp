@@ -366,7 +366,8 @@ TEST(TextConversion, HelperThreadsGiveTheOneThreadResult) {
         conversion::StreamRequest one;
         one.to = c.to;
         one.helpers = 0;
-        one.buffer_bytes = 4096;  // batches of 512 bytes
+        one.buffer_bytes = 4096;
+        one.text_buffer_bytes = 4096;  // batches of 512 bytes
         conversion::StreamRequest shared = one;
         shared.helpers = 2;
         MemoryInput in_one(c.input);
