@@ -287,25 +287,32 @@ add_row "cp 5 MB be" "$bytes" "" "" "${cp_us[@]}"
 add_row "byte-by-byte path 5 MB be" "$bytes" "$(rate_of "$bytes" "$(median "${cp_us[@]}")")" "" \
     "${byte_us[@]}"
 
-# A whole small run: a file of about 1 KB converted into a new file, many
-# times, beside cp of it.
+# A whole small run: a file of about 1 KB converted into a new file, beside
+# cp of it; each round times a hundred runs in a row, so that the shell's
+# own clock reading is spread over them.
 generate big 20 20 "$dir/kilo-be.ply"
 generate little 20 20 "$dir/kilo-le.ply"
+kilo_runs=100
 kilo_us=()
 kilo_cp_us=()
-for round in $(seq 1 $((rounds * 10))); do
-    rm -f "$dir/kilo.out" "$dir/kilo.cpy"
+for round in $(seq 1 "$rounds"); do
+    note "1 KB runs: round $round of $rounds"
     start=$(now_us)
-    "$convert" "$dir/kilo-be.ply" "$dir/kilo.out" || fail "the 1 KB conversion failed"
-    kilo_us+=($(($(now_us) - start)))
+    for ((run = 0; run < kilo_runs; run++)); do
+        "$convert" "$dir/kilo-be.ply" "$dir/kilo$run.out" || fail "the 1 KB conversion failed"
+    done
+    kilo_us+=($((($(now_us) - start) / kilo_runs)))
     start=$(now_us)
-    cp --reflink=never "$dir/kilo-be.ply" "$dir/kilo.cpy"
-    kilo_cp_us+=($(($(now_us) - start)))
+    for ((run = 0; run < kilo_runs; run++)); do
+        cp --reflink=never "$dir/kilo-be.ply" "$dir/kilo$run.cpy"
+    done
+    kilo_cp_us+=($((($(now_us) - start) / kilo_runs)))
+    cmp -s "$dir/kilo0.out" "$dir/kilo-le.ply" || fail "the 1 KB conversion gave other bytes"
+    rm -f "$dir"/kilo*.out "$dir"/kilo*.cpy
 done
-cmp -s "$dir/kilo.out" "$dir/kilo-le.ply" || fail "the 1 KB conversion gave other bytes"
 bytes=$(size_of "$dir/kilo-be.ply")
-add_row "cp $bytes bytes be" "$bytes" "" "" "${kilo_cp_us[@]}"
-add_row "plyswap-convert $bytes bytes be" "$bytes" \
+add_row "cp $bytes bytes be, one run" "$bytes" "" "" "${kilo_cp_us[@]}"
+add_row "plyswap-convert $bytes bytes be, one run" "$bytes" \
     "$(rate_of "$bytes" "$(median "${kilo_cp_us[@]}")")" "" "${kilo_us[@]}"
 
 # Round trip of the largest file through the tool.
