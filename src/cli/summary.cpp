@@ -16,18 +16,6 @@ std::string megabytes(std::uint64_t bytes) {
 
 }  // namespace
 
-std::string with_thousands(std::uint64_t number) {
-    const std::string digits = std::to_string(number);
-    std::string grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) {
-            grouped.push_back(',');
-        }
-        grouped.push_back(digits[i]);
-    }
-    return grouped;
-}
-
 std::string encoding_name(conversion::Encoding encoding) {
     switch (encoding) {
         case conversion::Encoding::ascii:

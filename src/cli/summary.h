@@ -9,11 +9,11 @@
 
 #include "conversion/header_reader.h"
 #include "conversion/record_layout.h"
+#include "conversion/thousands.h"
 
 namespace plyswap::cli {
 
-// 35947 as "35,947".
-std::string with_thousands(std::uint64_t number);
+using conversion::with_thousands;
 
 // "big-endian", "little-endian" or "ASCII".
 std::string encoding_name(conversion::Encoding encoding);

@@ -8,45 +8,11 @@
 #include "conversion/messages.h"
 #include "conversion/stream_messages.h"
 #include "conversion/text_check.h"
+#include "conversion/thousands.h"
 
 namespace plyswap::conversion {
 
 namespace {
-
-std::string thousands(std::uint64_t number) {
-    const std::string digits = std::to_string(number);
-    std::string grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) {
-            grouped.push_back(',');
-        }
-        grouped.push_back(digits[i]);
-    }
-    return grouped;
-}
-
-std::string_view header_refusal(HeaderVerdict verdict) {
-    switch (verdict) {
-        case HeaderVerdict::empty_input:
-            return messages::input_empty;
-        case HeaderVerdict::not_ply:
-            return messages::first_line_not_ply;
-        case HeaderVerdict::no_end_header:
-            return messages::no_end_header;
-        case HeaderVerdict::no_format_line:
-            return stream_messages::no_format_line;
-        case HeaderVerdict::unknown_format:
-            return stream_messages::unknown_format;
-        case HeaderVerdict::layout_before_format:
-            return stream_messages::layout_before_format;
-        case HeaderVerdict::unreadable_count:
-            return stream_messages::unreadable_count;
-        case HeaderVerdict::reading:
-        case HeaderVerdict::accepted:
-            break;
-    }
-    return {};
-}
 
 std::string note_text(HeaderNote::Kind kind) {
     switch (kind) {
@@ -156,7 +122,7 @@ public:
         }
         add_inspections(layout, inspections, text);
         if (check_.tail_bytes > 0) {
-            std::string message = thousands(check_.tail_bytes) +
+            std::string message = with_thousands(check_.tail_bytes) +
                                   (check_.tail_bytes == 1 ? " byte" : " bytes") +
                                   (text ? " of text" : "") + " after the last record";
             if (!text && leading_line_end > 0 && check_.tail_bytes == leading_line_end) {
@@ -186,7 +152,7 @@ private:
         if (header.verdict == HeaderVerdict::accepted) {
             return true;
         }
-        findings_.add({"refused", Severity::error, std::string(header_refusal(header.verdict)),
+        findings_.add({"refused", Severity::error, std::string(refusal_reason(header.verdict)),
                        std::max<std::uint64_t>(header.lines, 1), std::nullopt, std::nullopt,
                        std::nullopt, std::nullopt});
         return false;
@@ -241,8 +207,9 @@ private:
             const std::string name(element_name(layout.elements[end.element]));
             findings_.add({"body_ends_early", Severity::error,
                            "the body ends " + std::string(end.at_least ? "at least " : "") +
-                               thousands(end.missing) + (end.missing == 1 ? " byte" : " bytes") +
-                               " before the last record, in record " + thousands(end.record) +
+                               with_thousands(end.missing) +
+                               (end.missing == 1 ? " byte" : " bytes") +
+                               " before the last record, in record " + with_thousands(end.record) +
                                " of element " + name,
                            std::nullopt, name, end.record, end.offset, std::nullopt});
         }
@@ -271,9 +238,9 @@ private:
             const std::string name(element_name(layout.elements[end.element]));
             findings_.add({"body_ends_early", Severity::error,
                            "the text ends " +
-                               thousands(static_cast<std::uint64_t>(end.missing_lines)) +
+                               with_thousands(static_cast<std::uint64_t>(end.missing_lines)) +
                                (end.missing_lines == 1 ? " line" : " lines") +
-                               " before the last record, in record " + thousands(end.record) +
+                               " before the last record, in record " + with_thousands(end.record) +
                                " of element " + name,
                            std::nullopt, name, end.record, std::nullopt, end.line});
         }
@@ -281,8 +248,8 @@ private:
 
     void add_inspections(const RecordLayout& layout, const Inspections& inspections, bool text) {
         const auto where = [text](const Tally& tally) {
-            return text ? std::string(", line ") + thousands(tally.first_position)
-                        : std::string(", at byte ") + thousands(tally.first_position);
+            return text ? std::string(", line ") + with_thousands(tally.first_position)
+                        : std::string(", at byte ") + with_thousands(tally.first_position);
         };
         for (std::size_t e = 0; e < layout.elements.size(); ++e) {
             const std::string name(element_name(layout.elements[e]));
@@ -294,7 +261,7 @@ private:
                 Finding finding{kind,
                                 severity,
                                 "element " + name + ": " + what + "; the first in record " +
-                                    thousands(static_cast<std::uint64_t>(tally.first_record)) +
+                                    with_thousands(static_cast<std::uint64_t>(tally.first_record)) +
                                     where(tally),
                                 std::nullopt,
                                 name,
@@ -306,17 +273,18 @@ private:
             };
             const Tally& negative = inspections.negative_counts()[e];
             add("negative_count", Severity::warning, negative,
-                thousands(negative.count) + " negative list " +
+                with_thousands(negative.count) + " negative list " +
                     (negative.count == 1 ? "count, read as no items" : "counts, read as no items"));
             const Tally& outside = inspections.out_of_range()[e];
             add("index_out_of_range", Severity::warning, outside,
-                thousands(outside.count) +
+                with_thousands(outside.count) +
                     (outside.count == 1 ? " vertex index" : " vertex indices") + " outside [0, " +
-                    thousands(static_cast<std::uint64_t>(inspections.vertices())) + ")");
+                    with_thousands(static_cast<std::uint64_t>(inspections.vertices())) + ")");
             const Tally& non_finite = inspections.non_finite()[e];
             add("non_finite_coordinate", options_.strict ? Severity::warning : Severity::note,
                 non_finite,
-                thousands(non_finite.count) + (non_finite.count == 1 ? " vertex" : " vertices") +
+                with_thousands(non_finite.count) +
+                    (non_finite.count == 1 ? " vertex" : " vertices") +
                     " with a NaN or infinite x, y or z");
         }
     }

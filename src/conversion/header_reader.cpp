@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "conversion/messages.h"
+#include "conversion/stream_messages.h"
+
 namespace plyswap::conversion {
 
 namespace {
@@ -28,6 +31,29 @@ std::string_view encoding_word(Encoding encoding) {
             break;
     }
     return "binary_little_endian";
+}
+
+std::string_view refusal_reason(HeaderVerdict verdict) {
+    switch (verdict) {
+        case HeaderVerdict::empty_input:
+            return messages::input_empty;
+        case HeaderVerdict::not_ply:
+            return messages::first_line_not_ply;
+        case HeaderVerdict::no_end_header:
+            return messages::no_end_header;
+        case HeaderVerdict::no_format_line:
+            return stream_messages::no_format_line;
+        case HeaderVerdict::unknown_format:
+            return stream_messages::unknown_format;
+        case HeaderVerdict::layout_before_format:
+            return stream_messages::layout_before_format;
+        case HeaderVerdict::unreadable_count:
+            return stream_messages::unreadable_count;
+        case HeaderVerdict::reading:
+        case HeaderVerdict::accepted:
+            break;
+    }
+    return {};
 }
 
 std::size_t HeaderReader::take(std::span<const std::uint8_t> bytes) {

@@ -52,6 +52,10 @@ struct HeaderNote {
     std::string text;        // the line's first bytes
 };
 
+// Why a header with this verdict is refused, in the words a conversion and
+// a check both use.
+std::string_view refusal_reason(HeaderVerdict verdict);
+
 struct ReadHeader {
     HeaderVerdict verdict = HeaderVerdict::reading;
     Encoding encoding = Encoding::binary_big_endian;

@@ -16,30 +16,7 @@ namespace {
 
 // The rows a header refused on its own gives.
 std::vector<std::string> header_refusal(HeaderVerdict verdict) {
-    const auto rows = [](std::string_view reason) {
-        return std::vector<std::string>{std::string(messages::cannot_read_file),
-                                        std::string(reason)};
-    };
-    switch (verdict) {
-        case HeaderVerdict::empty_input:
-            return rows(messages::input_empty);
-        case HeaderVerdict::not_ply:
-            return rows(messages::first_line_not_ply);
-        case HeaderVerdict::no_end_header:
-            return rows(messages::no_end_header);
-        case HeaderVerdict::no_format_line:
-            return rows(stream_messages::no_format_line);
-        case HeaderVerdict::unknown_format:
-            return rows(stream_messages::unknown_format);
-        case HeaderVerdict::layout_before_format:
-            return rows(stream_messages::layout_before_format);
-        case HeaderVerdict::unreadable_count:
-            return rows(stream_messages::unreadable_count);
-        case HeaderVerdict::reading:
-        case HeaderVerdict::accepted:
-            break;
-    }
-    return {};
+    return {std::string(messages::cannot_read_file), std::string(refusal_reason(verdict))};
 }
 
 Encoding default_target(Encoding from) {

@@ -18,19 +18,9 @@ namespace {
 using conversion::Encoding;
 using conversion::StreamResult;
 
-struct Streamed {
-    conversion::StreamReport report;
-    Bytes output;
-};
-
-Streamed stream(const Bytes& input, conversion::StreamRequest request = {},
+Streamed stream(const Bytes& input, const conversion::StreamRequest& request = {},
                 MemoryInput::Options reading = {}) {
-    MemoryInput in(input, reading);
-    MemoryOutput out;
-    conversion::StreamConversion conversion(in, out, request);
-    Streamed result{conversion.run(), {}};
-    result.output = out.bytes();
-    return result;
+    return stream_in_memory(input, request, reading);
 }
 
 struct Windowed {

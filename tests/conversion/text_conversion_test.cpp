@@ -17,20 +17,10 @@ namespace {
 using conversion::Encoding;
 using conversion::StreamResult;
 
-struct Streamed {
-    conversion::StreamReport report;
-    Bytes output;
-};
-
 Streamed stream(const Bytes& input, std::optional<Encoding> to, std::size_t piece = SIZE_MAX) {
-    MemoryInput in(input, {.piece = piece});
-    MemoryOutput out;
     conversion::StreamRequest request;
     request.to = to;
-    conversion::StreamConversion conversion(in, out, request);
-    Streamed result{conversion.run(), {}};
-    result.output = out.bytes();
-    return result;
+    return stream_in_memory(input, request, {.piece = piece});
 }
 
 Streamed stream_text(const std::string& text, std::optional<Encoding> to = std::nullopt) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "conversion/stream_conversion.h"
 #include "platform/byte_stream.h"
 #include "support/memory_file_system.h"
 
@@ -50,5 +51,14 @@ private:
     std::optional<std::uint64_t> fail_at_;
     int error_ = 0;
 };
+
+// One streamed conversion from bytes in memory: what it reports, and what
+// it wrote.
+struct Streamed {
+    conversion::StreamReport report;
+    Bytes output;
+};
+Streamed stream_in_memory(const Bytes& input, const conversion::StreamRequest& request = {},
+                          MemoryInput::Options reading = {});
 
 }  // namespace plyswap::testing
