@@ -8,9 +8,8 @@
 // normals, uchar colours, faces as `list uint int`) 39 a vertex and 16 a
 // face; the scan (float x y z within a unit cube, unit float normals, uchar
 // colours, faces as `list uchar int`, values as a scanner gives them, for
-// text conversions) 27 a vertex and 13 a face. The content depends only on the arguments, and the records are
-// streamed through a fixed buffer, so any size is written in constant
-// memory.
+// text conversions) 27 a vertex and 13 a face. The content depends only on the arguments, and the
+// records are streamed through a fixed buffer, so any size is written in constant memory.
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -78,18 +77,17 @@ private:
     std::uint32_t state_ = 0x9e3779b9u;
 };
 
-void write_mesh(BufferedWriter& out, ByteOrder order, std::uint64_t vertices, std::uint64_t faces) {
-    out.put_text(plyswap::testing::fixed_header(order, vertices, faces));
-    Sequence sequence;
-    for (std::uint64_t v = 0; v < vertices; ++v) {
-        for (int i = 0; i < 4; ++i) {
-            out.put_value(sequence.next(), order);
-        }
-        const std::uint32_t colour = sequence.next();
-        out.put(static_cast<std::uint8_t>(colour));
-        out.put(static_cast<std::uint8_t>(colour >> 8));
-        out.put(static_cast<std::uint8_t>(colour >> 16));
-    }
+// Three colour bytes from the sequence's next value.
+void put_colour(BufferedWriter& out, Sequence& sequence) {
+    const std::uint32_t colour = sequence.next();
+    out.put(static_cast<std::uint8_t>(colour));
+    out.put(static_cast<std::uint8_t>(colour >> 8));
+    out.put(static_cast<std::uint8_t>(colour >> 16));
+}
+
+// Faces of a one-byte count 3 and three 4-byte indices of the vertices.
+void put_triangles(BufferedWriter& out, Sequence& sequence, ByteOrder order, std::uint64_t vertices,
+                   std::uint64_t faces) {
     for (std::uint64_t f = 0; f < faces; ++f) {
         out.put(3);
         for (int i = 0; i < 3; ++i) {
@@ -97,6 +95,18 @@ void write_mesh(BufferedWriter& out, ByteOrder order, std::uint64_t vertices, st
             out.put_value(static_cast<std::uint32_t>(index), order);
         }
     }
+}
+
+void write_mesh(BufferedWriter& out, ByteOrder order, std::uint64_t vertices, std::uint64_t faces) {
+    out.put_text(plyswap::testing::fixed_header(order, vertices, faces));
+    Sequence sequence;
+    for (std::uint64_t v = 0; v < vertices; ++v) {
+        for (int i = 0; i < 4; ++i) {
+            out.put_value(sequence.next(), order);
+        }
+        put_colour(out, sequence);
+    }
+    put_triangles(out, sequence, order, vertices, faces);
 }
 
 std::string declared_header(ByteOrder order, std::uint64_t vertices, std::uint64_t faces) {
@@ -121,10 +131,7 @@ void write_declared(BufferedWriter& out, ByteOrder order, std::uint64_t vertices
         for (int i = 0; i < 3; ++i) {
             out.put_value(sequence.next(), order);
         }
-        const std::uint32_t colour = sequence.next();
-        out.put(static_cast<std::uint8_t>(colour));
-        out.put(static_cast<std::uint8_t>(colour >> 8));
-        out.put(static_cast<std::uint8_t>(colour >> 16));
+        put_colour(out, sequence);
     }
     for (std::uint64_t f = 0; f < faces; ++f) {
         out.put_value(3, order);
@@ -136,8 +143,8 @@ void write_declared(BufferedWriter& out, ByteOrder order, std::uint64_t vertices
 }
 
 std::string scan_header(ByteOrder order, std::uint64_t vertices, std::uint64_t faces) {
-    return "ply\n" + plyswap::testing::format_line(order) +
-           "\ncomment a scan\nelement vertex " + std::to_string(vertices) +
+    return "ply\n" + plyswap::testing::format_line(order) + "\ncomment a scan\nelement vertex " +
+           std::to_string(vertices) +
            "\nproperty float x\nproperty float y\nproperty float z\n"
            "property float nx\nproperty float ny\nproperty float nz\n"
            "property uchar red\nproperty uchar green\nproperty uchar blue\n"
@@ -156,8 +163,7 @@ void put_float(BufferedWriter& out, float value, ByteOrder order) {
     out.put_value(bits, order);
 }
 
-void write_scan(BufferedWriter& out, ByteOrder order, std::uint64_t vertices,
-                std::uint64_t faces) {
+void write_scan(BufferedWriter& out, ByteOrder order, std::uint64_t vertices, std::uint64_t faces) {
     out.put_text(scan_header(order, vertices, faces));
     Sequence sequence;
     for (std::uint64_t v = 0; v < vertices; ++v) {
@@ -170,18 +176,9 @@ void write_scan(BufferedWriter& out, ByteOrder order, std::uint64_t vertices,
         for (const float n : normal) {
             put_float(out, length > 0 ? n / length : 0.0f, order);
         }
-        const std::uint32_t colour = sequence.next();
-        out.put(static_cast<std::uint8_t>(colour));
-        out.put(static_cast<std::uint8_t>(colour >> 8));
-        out.put(static_cast<std::uint8_t>(colour >> 16));
+        put_colour(out, sequence);
     }
-    for (std::uint64_t f = 0; f < faces; ++f) {
-        out.put(3);
-        for (int i = 0; i < 3; ++i) {
-            const std::uint64_t index = vertices == 0 ? 0 : sequence.next() % vertices;
-            out.put_value(index, order);
-        }
-    }
+    put_triangles(out, sequence, order, vertices, faces);
 }
 
 bool parse_count(const char* text, std::uint64_t& count) {
