@@ -7,9 +7,10 @@ namespace plyswap::conversion {
 InputWindow::InputWindow(platform::InputStream& input, std::size_t capacity)
     : input_(input),
       capacity_(capacity),
-      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(capacity)),
-      begin_(buffer_.get()),
-      end_(buffer_.get()) {}
+      memory_(capacity),
+      buffer_(memory_.data()),
+      begin_(buffer_),
+      end_(buffer_) {}
 
 void InputWindow::consume(std::size_t count) {
     begin_ += count;
@@ -21,14 +22,14 @@ bool InputWindow::fill() {
         return false;
     }
     const std::size_t held = size();
-    if (begin_ != buffer_.get()) {
-        std::memmove(buffer_.get(), begin_, held);
-        begin_ = buffer_.get();
+    if (begin_ != buffer_) {
+        std::memmove(buffer_, begin_, held);
+        begin_ = buffer_;
         end_ = begin_ + held;
     }
     bool any = false;
-    while (end_ < buffer_.get() + capacity_) {
-        const std::size_t room = static_cast<std::size_t>(buffer_.get() + capacity_ - end_);
+    while (end_ < buffer_ + capacity_) {
+        const std::size_t room = static_cast<std::size_t>(buffer_ + capacity_ - end_);
         const platform::Transfer got = input_.read({end_, room});
         if (got.error != 0) {
             failure_ = StreamFailure{false, offset_ + size(), got.error};
@@ -74,8 +75,8 @@ std::size_t InputWindow::read_around(std::span<std::uint8_t> into) {
 }
 
 void InputWindow::put_back(std::span<const std::uint8_t> bytes) {
-    std::memcpy(buffer_.get(), bytes.data(), bytes.size());
-    begin_ = buffer_.get();
+    std::memcpy(buffer_, bytes.data(), bytes.size());
+    begin_ = buffer_;
     end_ = begin_ + bytes.size();
     offset_ -= bytes.size();
 }
@@ -84,12 +85,13 @@ void InputWindow::grow(std::size_t capacity) {
     if (capacity <= capacity_) {
         return;
     }
-    auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+    BufferMemory larger(capacity);
     const std::size_t held = size();
-    std::memcpy(larger.get(), begin_, held);
-    buffer_ = std::move(larger);
+    std::memcpy(larger.data(), begin_, held);
+    memory_ = std::move(larger);
+    buffer_ = memory_.data();
     capacity_ = capacity;
-    begin_ = buffer_.get();
+    begin_ = buffer_;
     end_ = begin_ + held;
 }
 
@@ -97,7 +99,7 @@ bool InputWindow::rewind_to(std::uint64_t offset) {
     if (!input_.rewind_to(offset)) {
         return false;
     }
-    begin_ = end_ = buffer_.get();
+    begin_ = end_ = buffer_;
     offset_ = offset;
     ended_ = false;
     return true;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 
+#include "conversion/buffer_memory.h"
 #include "platform/byte_stream.h"
 
 namespace plyswap::conversion {
@@ -63,7 +64,8 @@ public:
 private:
     platform::InputStream& input_;
     std::size_t capacity_;
-    std::unique_ptr<std::uint8_t[]> buffer_;
+    BufferMemory memory_;
+    std::uint8_t* buffer_;
     std::uint8_t* begin_;
     std::uint8_t* end_;
     std::uint64_t offset_ = 0;

@@ -7,10 +7,14 @@ namespace plyswap::conversion {
 
 OutputWindow::OutputWindow(platform::OutputStream& output, std::size_t capacity,
                            std::size_t buffers)
-    : output_(output), capacity_(capacity), busy_(std::max<std::size_t>(buffers, 1), false) {
-    // Only the first buffer is made now: a small output never needs more.
-    buffers_.resize(busy_.size());
-    buffers_[0] = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+    : output_(output),
+      capacity_(capacity),
+      memory_(capacity * std::max<std::size_t>(buffers, 1)),
+      busy_(std::max<std::size_t>(buffers, 1), false) {
+    // A small output only ever touches the first buffer's first pages.
+    for (std::size_t i = 0; i < busy_.size(); ++i) {
+        buffers_.push_back(memory_.data() + i * capacity);
+    }
     end_ = start();
 }
 
@@ -123,10 +127,7 @@ void OutputWindow::hand_over(std::size_t count, bool may_start_writer) {
             return false;
         });
     }
-    if (!buffers_[next]) {
-        buffers_[next] = std::make_unique_for_overwrite<std::uint8_t[]>(capacity_);
-    }
-    std::memcpy(buffers_[next].get(), buffers_[given].get() + count, held);
+    std::memcpy(buffers_[next], buffers_[given] + count, held);
     current_ = next;
     end_ = start() + held;
     if (mark_) {
@@ -159,7 +160,7 @@ void OutputWindow::run_writer() {
         const bool skip = failure_.has_value();
         guard.unlock();
         if (!skip) {
-            write_now(buffers_[job.buffer].get(), job.count);
+            write_now(buffers_[job.buffer], job.count);
         }
         guard.lock();
         busy_[job.buffer] = false;

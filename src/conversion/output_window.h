@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "conversion/buffer_memory.h"
 #include "conversion/input_window.h"
 #include "platform/byte_stream.h"
 
@@ -68,7 +69,7 @@ public:
     std::uint64_t total() const { return handed_ + static_cast<std::uint64_t>(end_ - start()); }
 
 private:
-    std::uint8_t* start() const { return buffers_[current_].get(); }
+    std::uint8_t* start() const { return buffers_[current_]; }
     // The first `count` gathered bytes go to be written; what follows them
     // moves to the front of the next buffer.
     void hand_over(std::size_t count, bool may_start_writer);
@@ -77,7 +78,8 @@ private:
 
     platform::OutputStream& output_;
     std::size_t capacity_;
-    std::vector<std::unique_ptr<std::uint8_t[]>> buffers_;
+    BufferMemory memory_;  // every buffer, one after another
+    std::vector<std::uint8_t*> buffers_;
     std::size_t current_ = 0;
     std::uint8_t* end_;
     std::uint8_t* mark_ = nullptr;
