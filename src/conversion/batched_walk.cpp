@@ -13,10 +13,11 @@ namespace plyswap::conversion {
 
 namespace {
 
-// A batch's bytes as an input, and its output as bytes gathered.
+// A batch's bytes as an input, and its output as bytes gathered; each
+// pointed at the next batch's in turn.
 class BatchInput final : public platform::InputStream {
 public:
-    explicit BatchInput(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    void set(std::span<const std::uint8_t> bytes) { bytes_ = bytes; }
     platform::Transfer read(std::span<std::uint8_t> buffer) override {
         const std::size_t count = std::min(buffer.size(), bytes_.size());
         std::memcpy(buffer.data(), bytes_.data(), count);
@@ -31,29 +32,45 @@ private:
 
 class BatchOutput final : public platform::OutputStream {
 public:
-    explicit BatchOutput(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+    void set(std::vector<std::uint8_t>& bytes) { bytes_ = &bytes; }
     platform::Transfer write(std::span<const std::uint8_t> bytes) override {
-        bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+        bytes_->insert(bytes_->end(), bytes.begin(), bytes.end());
         return {static_cast<std::int64_t>(bytes.size()), 0};
     }
 
 private:
-    std::vector<std::uint8_t>& bytes_;
+    std::vector<std::uint8_t>* bytes_ = nullptr;
 };
 
-// Room for a batch's input in one buffer, and no less than a value needs.
-constexpr std::size_t least_window = 4096;
 constexpr std::size_t output_window = std::size_t{1} << 20;
+
+// A helper's windows, kept from one batch to the next: memory first
+// touched costs more here than the work on a batch.
+struct HelperWindows {
+    explicit HelperWindows(std::size_t capacity)
+        : input(in, capacity), output(out, output_window, 1) {}
+    BatchInput in;
+    BatchOutput out;
+    InputWindow input;
+    OutputWindow output;
+};
 
 // Walks one batch with the source and writer the one-thread walk uses.
 template <typename MakeSource, typename MakeSink>
-void walk_batch(Batch& batch, const RecordLayout& layout, MakeSource make_source,
-                MakeSink make_sink) {
+void walk_batch(Batch& batch, const RecordLayout& layout, std::size_t batch_bytes,
+                MakeSource make_source, MakeSink make_sink) {
+    // Room for any batch's input in one buffer, and no less than a value needs.
+    const std::size_t capacity = std::max<std::size_t>(batch_bytes, 4096);
+    thread_local std::unique_ptr<HelperWindows> windows;
+    if (!windows || windows->input.capacity() != capacity) {
+        windows = std::make_unique<HelperWindows>(capacity);
+    }
     batch.output.clear();
-    BatchInput in(batch.input);
-    BatchOutput out(batch.output);
-    InputWindow input(in, std::max(batch.input.size(), least_window));
-    OutputWindow output(out, output_window, 1);
+    windows->in.set(batch.input);
+    windows->out.set(batch.output);
+    InputWindow& input = windows->input;
+    input.restart();
+    OutputWindow& output = windows->output;
     auto source = make_source(input);
     auto sink = make_sink(output);
     WalkNotes notes;
@@ -213,9 +230,9 @@ WalkEnd convert_text_to_binary(const RecordLayout& layout, InputWindow& input, O
                                const TextToBinary& how, const BatchedWalk& batching,
                                WalkNotes& notes, std::optional<ValueFault>& fault) {
     const std::int64_t records = walked_records(layout);
-    const auto work = [&layout, how](Batch& batch) {
+    const auto work = [&layout, how, &batching](Batch& batch) {
         walk_batch(
-            batch, layout,
+            batch, layout, batching.batch_bytes,
             [&](InputWindow& in) { return TextValues(in, batch.first_line, how.cr_lines); },
             [&](OutputWindow& out) { return BinaryWriter(out, how.big_endian); });
     };
@@ -246,9 +263,10 @@ WalkEnd convert_text_to_binary(const RecordLayout& layout, InputWindow& input, O
 WalkEnd convert_binary_to_text(const RecordLayout& layout, InputWindow& input, OutputWindow& output,
                                const BinaryToText& how, const BatchedWalk& batching,
                                WalkNotes& notes) {
-    const auto work = [&layout, how](Batch& batch) {
+    const auto work = [&layout, how, &batching](Batch& batch) {
         walk_batch(
-            batch, layout, [&](InputWindow& in) { return BinaryValues(in, how.big_endian); },
+            batch, layout, batching.batch_bytes,
+            [&](InputWindow& in) { return BinaryValues(in, how.big_endian); },
             [&](OutputWindow& out) { return TextWriter(out, how.line_end); });
     };
     const auto cut = [&](std::span<const std::uint8_t> bytes, std::int64_t given, Batch& batch) {

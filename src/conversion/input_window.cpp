@@ -81,6 +81,14 @@ void InputWindow::put_back(std::span<const std::uint8_t> bytes) {
     offset_ -= bytes.size();
 }
 
+void InputWindow::restart() {
+    begin_ = end_ = buffer_;
+    offset_ = 0;
+    ended_ = false;
+    failure_.reset();
+    read_.store(0, std::memory_order_relaxed);
+}
+
 void InputWindow::grow(std::size_t capacity) {
     if (capacity <= capacity_) {
         return;

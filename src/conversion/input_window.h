@@ -51,6 +51,10 @@ public:
     // they had never been taken.
     void put_back(std::span<const std::uint8_t> bytes);
 
+    // Forgets what is held and what was read, to read its input from the
+    // start, as when made.
+    void restart();
+
     // A larger buffer from now on, the bytes held kept.
     void grow(std::size_t capacity);
 
