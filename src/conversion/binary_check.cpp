@@ -3,64 +3,17 @@
 #include <algorithm>
 
 #include "conversion/list_count.h"
+#include "conversion/record_steps.h"
+#include "conversion/uniform_check.h"
 
 namespace plyswap::conversion {
 
 namespace {
 
-// One step of a record: a run of scalars, or a list; with what is
-// inspected of it.
-struct Step {
-    bool is_list = false;
-    std::uint8_t size = 0;  // a scalar's or an item's bytes
-    std::uint8_t count_size = 0;
-    bool count_signed = false;
-    std::uint32_t repeat = 1;
-    ValueType type = ValueType::uint8;  // a scalar's or an item's type, when inspected
-    Inspection inspection = Inspection::none;
-};
-
-std::vector<Step> steps_of(const RecordLayout& layout, const ElementLayout& element,
-                           std::size_t index, const Inspections& inspections) {
-    std::vector<Step> steps;
-    if (!inspections.any_in(index)) {
-        for (const PropertyLayout& property : layout.properties_of(element)) {
-            steps.push_back({property.is_list, property.size, property.count_size,
-                             property.count_signed, property.repeat, ValueType::uint8,
-                             Inspection::none});
-        }
-        return steps;
-    }
-    const auto fields = layout.fields_of(element);
-    for (std::size_t f = 0; f < fields.size(); ++f) {
-        const FieldLayout& field = fields[f];
-        Step step;
-        step.is_list = field.is_list;
-        step.size = value_size(field.value_type);
-        step.type = field.value_type;
-        step.inspection = inspections.of(index, f);
-        if (field.is_list) {
-            step.count_size = value_size(field.count_type);
-            step.count_signed = is_signed_integer(field.count_type);
-        }
-        steps.push_back(step);
-    }
-    return steps;
-}
-
 // A product that saturates rather than wraps: counts can be past any file.
 std::uint64_t times(std::uint64_t a, std::uint64_t b) {
     std::uint64_t product = 0;
     return __builtin_mul_overflow(a, b, &product) ? UINT64_MAX : product;
-}
-
-std::uint64_t least_bytes(const std::vector<Step>& steps, bool& has_list) {
-    std::uint64_t bytes = 0;
-    for (const Step& step : steps) {
-        bytes += step.is_list ? step.count_size : std::uint64_t{step.size} * step.repeat;
-        has_list = has_list || step.is_list;
-    }
-    return bytes;
 }
 
 class BodyWalk {
@@ -69,14 +22,21 @@ public:
              Inspections& inspections)
         : layout_(layout), big_(big_endian), in_(input), inspections_(inspections) {}
 
-    BodyCheck run() {
-        for (std::size_t e = 0; e < layout_.elements.size(); ++e) {
+    BodyCheck run(const UniformCheckOptions& uniform) {
+        WalkFrom from{0, 0, in_.offset()};
+        if (const std::optional<WalkFrom> sound = check_uniform_records(
+                layout_, big_, in_.offset(), in_.source(), inspections_, uniform)) {
+            if (sound->offset == from.offset || in_.rewind_to(sound->offset)) {
+                from = *sound;
+            }
+        }
+        for (std::size_t e = from.element; e < layout_.elements.size(); ++e) {
             const ElementLayout& element = layout_.elements[e];
             if (element.property_count == 0 || element.records == 0) {
                 continue;
             }
-            const std::vector<Step> steps = steps_of(layout_, element, e, inspections_);
-            if (!element_records(e, steps)) {
+            const std::vector<RecordStep> steps = record_steps(layout_, e, inspections_);
+            if (!element_records(e, steps, e == from.element ? from.record : 0)) {
                 return result_;
             }
         }
@@ -90,21 +50,21 @@ public:
     }
 
 private:
-    // False when the body ended.
-    bool element_records(std::size_t e, const std::vector<Step>& steps) {
+    // The element's records from `record` on; false when the body ended.
+    bool element_records(std::size_t e, const std::vector<RecordStep>& steps, std::int64_t record) {
         const ElementLayout& element = layout_.elements[e];
         bool has_list = false;
-        const std::uint64_t size = least_bytes(steps, has_list);
+        const std::uint64_t size = least_record_bytes(steps, has_list);
         const bool inspected = inspections_.any_in(e);
-        std::int64_t record = 0;
         if (!has_list && !inspected) {
             // Nothing to look at: the records are only counted past.
-            const std::uint64_t bytes = times(static_cast<std::uint64_t>(element.records), size);
+            const std::uint64_t bytes =
+                times(static_cast<std::uint64_t>(element.records - record), size);
             const std::uint64_t skipped = skip(bytes);
             if (skipped == bytes) {
                 return true;
             }
-            record = static_cast<std::int64_t>(skipped / size);
+            record += static_cast<std::int64_t>(skipped / size);
             return ended(e, record, bytes - skipped);
         }
         for (; record < element.records; ++record) {
@@ -123,13 +83,13 @@ private:
     // Records of one size that lie whole in the window, from `record` on:
     // their inspected values read where they lie. How many.
     std::int64_t whole_fixed_records(std::size_t e, std::int64_t record,
-                                     const std::vector<Step>& steps, std::uint64_t size) {
+                                     const std::vector<RecordStep>& steps, std::uint64_t size) {
         const std::int64_t held = static_cast<std::int64_t>(in_.size() / size);
         const std::int64_t count = std::min(held, layout_.elements[e].records - record);
         const std::uint8_t* at = in_.bytes().data();
         for (std::int64_t r = 0; r < count; ++r, at += size) {
             std::size_t offset = 0;
-            for (const Step& step : steps) {
+            for (const RecordStep& step : steps) {
                 if (step.inspection != Inspection::none) {
                     for (std::uint32_t k = 0; k < step.repeat; ++k) {
                         inspect(e, record + r, in_.offset() + (at - in_.bytes().data()), step,
@@ -145,11 +105,11 @@ private:
 
     // False when the input ends inside the record; `missing` then counts
     // the bytes of it not held (lists' items not seen as none).
-    bool one_record(std::size_t e, std::int64_t record, const std::vector<Step>& steps,
+    bool one_record(std::size_t e, std::int64_t record, const std::vector<RecordStep>& steps,
                     std::uint64_t& missing) {
         const std::uint64_t start = in_.offset();
         for (std::size_t s = 0; s < steps.size(); ++s) {
-            const Step& step = steps[s];
+            const RecordStep& step = steps[s];
             if (!step.is_list) {
                 if (!values(e, record, start, step, step.repeat, missing)) {
                     missing += rest_of(steps, s + 1);
@@ -179,7 +139,7 @@ private:
     }
 
     // `count` values of the step: read and inspected, or skipped.
-    bool values(std::size_t e, std::int64_t record, std::uint64_t start, const Step& step,
+    bool values(std::size_t e, std::int64_t record, std::uint64_t start, const RecordStep& step,
                 std::uint64_t count, std::uint64_t& missing) {
         const std::uint64_t bytes = times(count, step.size);
         if (step.inspection == Inspection::none) {
@@ -199,7 +159,7 @@ private:
         return true;
     }
 
-    void inspect(std::size_t e, std::int64_t record, std::uint64_t start, const Step& step,
+    void inspect(std::size_t e, std::int64_t record, std::uint64_t start, const RecordStep& step,
                  const std::uint8_t* bytes) {
         const Number value = number_from_bytes(bytes, step.type, big_);
         if (step.inspection == Inspection::coordinate) {
@@ -210,7 +170,7 @@ private:
     }
 
     // Bytes of the steps from `from` on, lists as empty.
-    std::uint64_t rest_of(const std::vector<Step>& steps, std::size_t from) {
+    std::uint64_t rest_of(const std::vector<RecordStep>& steps, std::size_t from) {
         std::uint64_t bytes = 0;
         for (std::size_t s = from; s < steps.size(); ++s) {
             bytes += steps[s].is_list ? steps[s].count_size
@@ -251,8 +211,8 @@ private:
         for (std::size_t k = e; k < layout_.elements.size(); ++k) {
             const ElementLayout& element = layout_.elements[k];
             bool has_list = false;
-            const std::vector<Step> steps = steps_of(layout_, element, k, inspections_);
-            const std::uint64_t size = least_bytes(steps, has_list);
+            const std::vector<RecordStep> steps = record_steps(layout_, k, inspections_);
+            const std::uint64_t size = least_record_bytes(steps, has_list);
             const std::int64_t after = k == e ? element.records - record - 1 : element.records;
             if (after > 0) {
                 const std::uint64_t bytes = times(static_cast<std::uint64_t>(after), size);
@@ -277,8 +237,8 @@ private:
 }  // namespace
 
 BodyCheck check_binary_body(const RecordLayout& layout, bool big_endian, InputWindow& input,
-                            Inspections& inspections) {
-    return BodyWalk(layout, big_endian, input, inspections).run();
+                            Inspections& inspections, const UniformCheckOptions& uniform) {
+    return BodyWalk(layout, big_endian, input, inspections).run(uniform);
 }
 
 }  // namespace plyswap::conversion

@@ -10,6 +10,7 @@
 #include "conversion/input_window.h"
 #include "conversion/inspections.h"
 #include "conversion/record_layout.h"
+#include "conversion/uniform_check.h"
 
 namespace plyswap::conversion {
 
@@ -31,8 +32,9 @@ struct BodyCheck {
 };
 
 // `layout` says how the records lie; its fields, where it has them, which
-// values are inspected.
+// values are inspected. A file is first checked by the uniform pass, as far
+// as its records repeat one shape; the walk goes on from there.
 BodyCheck check_binary_body(const RecordLayout& layout, bool big_endian, InputWindow& input,
-                            Inspections& inspections);
+                            Inspections& inspections, const UniformCheckOptions& uniform = {});
 
 }  // namespace plyswap::conversion

@@ -195,8 +195,9 @@ private:
 
     void check_binary(const RecordLayout& layout, const ReadHeader& header,
                       Inspections& inspections) {
-        const BodyCheck body = check_binary_body(
-            layout, header.encoding == Encoding::binary_big_endian, input_, inspections);
+        const BodyCheck body =
+            check_binary_body(layout, header.encoding == Encoding::binary_big_endian, input_,
+                              inspections, options_.uniform);
         if (body.failed) {
             check_.failure = input_.failure();
             return;

@@ -15,6 +15,7 @@
 #include "conversion/header_reader.h"
 #include "conversion/input_window.h"
 #include "conversion/record_layout.h"
+#include "conversion/uniform_check.h"
 #include "platform/byte_stream.h"
 
 namespace plyswap::conversion {
@@ -37,6 +38,7 @@ struct CheckOptions {
     bool strict = false;    // coordinates that are no numbers are warnings, not notes
     std::size_t kept = 20;  // findings kept; the rest only counted
     std::size_t buffer_bytes = std::size_t{1} << 20;
+    UniformCheckOptions uniform;  // how a binary file's first pass reads it
 };
 
 struct FileCheck {

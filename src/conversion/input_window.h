@@ -62,6 +62,9 @@ public:
     // for a file only.
     bool rewind_to(std::uint64_t offset);
 
+    // The stream read through this window.
+    platform::InputStream& source() const { return input_; }
+
     // Input bytes read so far: for a progress report from any thread.
     std::uint64_t bytes_read() const { return read_.load(std::memory_order_relaxed); }
 

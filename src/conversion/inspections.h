@@ -28,6 +28,18 @@ struct Tally {
         }
         last_record = record;
     }
+    // Adds what was counted over later records.
+    void take(const Tally& later) {
+        if (later.count == 0) {
+            return;
+        }
+        if (count == 0) {
+            first_record = later.first_record;
+            first_position = later.first_position;
+        }
+        count += later.count;
+        last_record = later.last_record;
+    }
 };
 
 class Inspections {
@@ -48,6 +60,11 @@ public:
     void vertex_index(std::size_t element, std::int64_t record, std::uint64_t position,
                       const Number& value);
     void negative_count(std::size_t element, std::int64_t record, std::uint64_t position);
+    // What was counted elsewhere over the element's next records.
+    void take(std::size_t element, const Tally& non_finite, const Tally& out_of_range) {
+        non_finite_[element].take(non_finite);
+        out_of_range_[element].take(out_of_range);
+    }
 
     // Per element of the layout.
     const std::vector<Tally>& non_finite() const { return non_finite_; }

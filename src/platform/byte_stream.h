@@ -3,6 +3,7 @@
 // write. Failures carry the system's error number (errno values).
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <span>
 
@@ -18,6 +19,14 @@ public:
     // Goes back to read again from the 0-based offset: only a file can;
     // false for a pipe, or when it failed.
     virtual bool rewind_to(std::uint64_t offset) = 0;
+    // Whether read_at works: a file's bytes can be read anywhere, in any
+    // order and from several threads at once; a pipe's cannot.
+    virtual bool reads_at_offsets() const { return false; }
+    // Reads up to buffer.size() bytes from the 0-based offset without moving
+    // where read() goes on; fewer (0 included) means the input ends there.
+    virtual Transfer read_at(std::uint64_t /*offset*/, std::span<std::uint8_t> /*buffer*/) {
+        return {0, ESPIPE};
+    }
 };
 
 class OutputStream {

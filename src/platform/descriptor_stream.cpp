@@ -41,6 +41,28 @@ bool DescriptorInput::rewind_to(std::uint64_t offset) {
     return seekable_ && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
 }
 
+Transfer DescriptorInput::read_at(std::uint64_t offset, std::span<std::uint8_t> buffer) {
+    if (!seekable_) {
+        return {0, ESPIPE};
+    }
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t n = ::pread(fd_, buffer.data() + done, buffer.size() - done,
+                                  static_cast<off_t>(offset + done));
+        if (n == 0) {
+            break;
+        }
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return {static_cast<std::int64_t>(done), errno};
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return {static_cast<std::int64_t>(done), 0};
+}
+
 Transfer DescriptorOutput::write(std::span<const std::uint8_t> bytes) {
     std::size_t written = 0;
     while (written < bytes.size()) {

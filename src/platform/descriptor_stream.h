@@ -11,6 +11,8 @@ public:
     explicit DescriptorInput(int descriptor);
     Transfer read(std::span<std::uint8_t> buffer) override;
     bool rewind_to(std::uint64_t offset) override;
+    bool reads_at_offsets() const override { return seekable_; }
+    Transfer read_at(std::uint64_t offset, std::span<std::uint8_t> buffer) override;
 
 private:
     int fd_;

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "conversion/stream_conversion.h"
 #include "support/declared_ply.h"
@@ -20,11 +21,14 @@ namespace {
 using conversion::Finding;
 using conversion::Severity;
 
-conversion::FileCheck check(const Bytes& bytes, bool strict = false) {
+// Pieces of 64 bytes for the parallel first pass, so that small files are
+// read in many; none to leave every record to the walk.
+conversion::FileCheck check(const Bytes& bytes, bool strict = false, std::size_t piece_bytes = 64) {
     MemoryInput in(bytes, {.piece = 5});
     conversion::CheckOptions options;
     options.strict = strict;
     options.buffer_bytes = 4096;
+    options.uniform.piece_bytes = piece_bytes;
     return conversion::check_file(in, options);
 }
 
@@ -259,27 +263,58 @@ void expect_agreement(const Bytes& file) {
     EXPECT_EQ(found("negative_count"), !refused && converted.negative_list_count);
 }
 
-TEST(FileCheck, AgreesWithTheConversionOnTheTestFilesAndTheFuzzCorpora) {
+// The fuzz corpora, the table's files, and a mesh cut short by one byte after
+// another: each with a name to trace it by.
+void for_each_test_file(const std::function<void(const Bytes&)>& take) {
     std::size_t files = 0;
     for (const char* corpus : {"conversion", "header_pass"}) {
         const std::filesystem::path folder =
             std::filesystem::path(PLYSWAP_SOURCE_DIR) / "fuzz" / "corpus" / corpus;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             SCOPED_TRACE(entry.path().string());
-            expect_agreement(read_bytes(entry.path()));
+            take(read_bytes(entry.path()));
             ++files;
         }
     }
     EXPECT_GT(files, 20u);
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
-        expect_agreement(c.file);
+        take(c.file);
     }
     const Bytes mesh = encode_ply(sample_mesh(6, 5), ByteOrder::big);
     for (std::size_t cut = 1; cut < 60; cut += 3) {
         SCOPED_TRACE("cut by " + std::to_string(cut));
-        expect_agreement(Bytes(mesh.begin(), mesh.end() - static_cast<std::ptrdiff_t>(cut)));
+        take(Bytes(mesh.begin(), mesh.end() - static_cast<std::ptrdiff_t>(cut)));
     }
+    SCOPED_TRACE("a quad among triangles");
+    take(encode_ply(sample_mesh_with_faces(8, {3, 3, 3, 3, 3, 3, 3, 4, 3, 3, 3}),
+                    ByteOrder::little));
+}
+
+TEST(FileCheck, AgreesWithTheConversionOnTheTestFilesAndTheFuzzCorpora) {
+    for_each_test_file(expect_agreement);
+}
+
+// The parallel first pass only decides where the walk starts: every finding,
+// with its place and its count, is what the walk alone finds.
+TEST(FileCheck, TheFirstPassChangesNoFinding) {
+    for_each_test_file([](const Bytes& file) {
+        const conversion::FileCheck fast = check(file);
+        const conversion::FileCheck walked = check(file, false, 0);
+        EXPECT_EQ(fast.finding_count, walked.finding_count);
+        EXPECT_EQ(fast.errors, walked.errors);
+        EXPECT_EQ(fast.tail_bytes, walked.tail_bytes);
+        EXPECT_EQ(fast.body_bytes, walked.body_bytes);
+        ASSERT_EQ(fast.findings.size(), walked.findings.size());
+        for (std::size_t i = 0; i < fast.findings.size(); ++i) {
+            const Finding& a = fast.findings[i];
+            const Finding& b = walked.findings[i];
+            EXPECT_EQ(a.message, b.message);
+            EXPECT_EQ(a.record, b.record);
+            EXPECT_EQ(a.offset, b.offset);
+            EXPECT_EQ(a.severity, b.severity);
+        }
+    });
 }
 
 }  // namespace

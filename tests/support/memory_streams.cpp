@@ -1,6 +1,7 @@
 #include "support/memory_streams.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace plyswap::testing {
@@ -17,6 +18,22 @@ platform::Transfer MemoryInput::read(std::span<std::uint8_t> buffer) {
     }
     std::memcpy(buffer.data(), bytes_.data() + at_, count);
     at_ += count;
+    return {static_cast<std::int64_t>(count), 0};
+}
+
+platform::Transfer MemoryInput::read_at(std::uint64_t offset, std::span<std::uint8_t> buffer) {
+    if (!options_.rewindable) {
+        return {0, ESPIPE};
+    }
+    const std::uint64_t end = options_.fail_at.value_or(UINT64_MAX);
+    const std::uint64_t held = std::min<std::uint64_t>(bytes_.size(), end);
+    const std::uint64_t from = std::min(offset, held);
+    const auto count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), held - from));
+    std::memcpy(buffer.data(), bytes_.data() + from, count);
+    if (count < buffer.size() && held < bytes_.size()) {
+        return {static_cast<std::int64_t>(count), options_.error};
+    }
     return {static_cast<std::int64_t>(count), 0};
 }
 

@@ -26,6 +26,9 @@ public:
 
     platform::Transfer read(std::span<std::uint8_t> buffer) override;
     bool rewind_to(std::uint64_t offset) override;
+    bool reads_at_offsets() const override { return options_.rewindable; }
+    // Safe from several threads at once; not counted in reads().
+    platform::Transfer read_at(std::uint64_t offset, std::span<std::uint8_t> buffer) override;
 
     std::uint64_t reads() const { return reads_; }
 
