@@ -35,6 +35,10 @@ struct Shape {
     std::int64_t records = 0;
     std::uint64_t size = 0;
     std::vector<Column> columns;  // none: only whether the file holds the records
+    // Where the values looked at (not the counts) are one run the vector
+    // loops can take: how many, and the first's column; 0 otherwise.
+    unsigned one_run = 0;
+    std::size_t run_start = 0;
     std::int64_t per_piece = 1;
     std::uint64_t first_piece = 0;
     std::size_t element = 0;
@@ -104,6 +108,49 @@ bool shape_of(const std::vector<RecordStep>& steps, bool big_endian, platform::I
     return offset > 0 && offset <= piece_bytes;
 }
 
+// The vector loop that tests a run of these columns.
+WordProbe::Test test_of(const Column& column) {
+    if (column.kind == Column::Kind::index) {
+        return WordProbe::Test::index_below;
+    }
+    return column.size == 8 ? WordProbe::Test::finite_double : WordProbe::Test::finite_float;
+}
+
+// How many columns from `first` on are values of one test lying side by
+// side, up to four: what the vector loops can test; 0 for none.
+unsigned run_at(const std::vector<Column>& columns, std::size_t first) {
+    const Column& head = columns[first];
+    const bool word = (head.size == 4 && (head.kind == Column::Kind::coordinate ||
+                                          head.kind == Column::Kind::index)) ||
+                      (head.size == 8 && head.kind == Column::Kind::coordinate);
+    if (!word) {
+        return 0;
+    }
+    unsigned lanes = 1;
+    while (lanes < 4 && first + lanes < columns.size()) {
+        const Column& next = columns[first + lanes];
+        if (next.kind != head.kind || next.type != head.type ||
+            next.offset != head.offset + head.size * lanes) {
+            break;
+        }
+        ++lanes;
+    }
+    return lanes;
+}
+
+void find_one_run(Shape& shape) {
+    const std::vector<Column>& columns = shape.columns;
+    const auto is_value = [](const Column& c) { return c.kind != Column::Kind::count; };
+    const auto values =
+        static_cast<unsigned>(std::count_if(columns.begin(), columns.end(), is_value));
+    const auto first = std::find_if(columns.begin(), columns.end(), is_value);
+    if (values == 0) {
+        return;
+    }
+    shape.run_start = static_cast<std::size_t>(first - columns.begin());
+    shape.one_run = run_at(columns, shape.run_start) == values ? values : 0;
+}
+
 Plan plan_of(const RecordLayout& layout, bool big_endian, std::uint64_t body,
              platform::InputStream& input, const Inspections& inspections,
              std::size_t piece_bytes) {
@@ -127,6 +174,7 @@ Plan plan_of(const RecordLayout& layout, bool big_endian, std::uint64_t body,
             plan.end = {e, 0, shape.start};
             return plan;
         }
+        find_one_run(shape);
         shape.per_piece = shape.columns.empty()
                               ? element.records
                               : static_cast<std::int64_t>(piece_bytes / shape.size);
@@ -247,36 +295,6 @@ bool column_passes(const Column& column, const std::uint8_t* records, std::int64
                            : indices_below<false>(column, at, count, stride, vertices);
     }
     return false;
-}
-
-// The vector loop that tests a run of these columns.
-WordProbe::Test test_of(const Column& column) {
-    if (column.kind == Column::Kind::index) {
-        return WordProbe::Test::index_below;
-    }
-    return column.size == 8 ? WordProbe::Test::finite_double : WordProbe::Test::finite_float;
-}
-
-// How many columns from `first` on are values of one test lying side by
-// side, up to four: what the vector loops can test; 0 for none.
-unsigned run_at(const std::vector<Column>& columns, std::size_t first) {
-    const Column& head = columns[first];
-    const bool word = (head.size == 4 && (head.kind == Column::Kind::coordinate ||
-                                          head.kind == Column::Kind::index)) ||
-                      (head.size == 8 && head.kind == Column::Kind::coordinate);
-    if (!word) {
-        return 0;
-    }
-    unsigned lanes = 1;
-    while (lanes < 4 && first + lanes < columns.size()) {
-        const Column& next = columns[first + lanes];
-        if (next.kind != head.kind || next.type != head.type ||
-            next.offset != head.offset + head.size * lanes) {
-            break;
-        }
-        ++lanes;
-    }
-    return lanes;
 }
 
 // What a piece that passed holds worth a finding, counted as the walk counts.
@@ -401,7 +419,10 @@ private:
                 return false;
             }
         }
-        if (values_pass(shape, buffer, count, bytes)) {
+        // One run is tested and counted in the same loop; otherwise the
+        // records are counted one by one only where the vector loops found
+        // something.
+        if (shape.one_run == 0 && values_pass(shape, buffer, count, bytes)) {
             return true;
         }
         return count_findings(shape, piece, first, offset, buffer, count, marks);
@@ -452,17 +473,11 @@ private:
         // records to count; the records it cannot load are counted one by one.
         std::int64_t marked = 0;
         const std::vector<Column>& columns = shape.columns;
-        const auto values = static_cast<std::size_t>(
-            std::count_if(columns.begin(), columns.end(),
-                          [](const Column& c) { return c.kind != Column::Kind::count; }));
-        const auto run = std::find_if(columns.begin(), columns.end(), [](const Column& c) {
-            return c.kind != Column::Kind::count;
-        });
-        const auto run_start = static_cast<std::size_t>(run - columns.begin());
-        if (values > 0 && run_at(columns, run_start) == values) {
+        if (shape.one_run > 0) {
+            const Column* run = &columns[shape.run_start];
             const bool coordinates = run->kind == Column::Kind::coordinate;
             marks.clear();
-            marked = mark_words({test_of(*run), static_cast<unsigned>(values), reverse_,
+            marked = mark_words({test_of(*run), shape.one_run, reverse_,
                                  is_signed_integer(run->type), vertices_},
                                 buffer + run->offset,
                                 static_cast<std::size_t>(count) * shape.size - run->offset, count,
@@ -484,6 +499,9 @@ private:
         for (std::int64_t r = marked; r < count; ++r) {
             count_record(shape, buffer + static_cast<std::uint64_t>(r) * shape.size, first + r,
                          offset + static_cast<std::uint64_t>(r) * shape.size, found);
+        }
+        if (found.non_finite.count == 0 && found.out_of_range.count == 0) {
+            return true;
         }
         const std::lock_guard<std::mutex> hold(found_lock_);
         if (found_.size() >= most_pieces_with_findings) {

@@ -13,9 +13,10 @@ constexpr std::size_t huge_page = std::size_t{2} << 20;
 }  // namespace
 
 LargeMemory::LargeMemory(std::size_t bytes) : size_(bytes) {
-    // Room to start on a huge page's boundary, which only a whole huge
-    // page inside the mapping can use.
-    mapped_ = bytes + huge_page;
+    // Whole huge pages, and room to start on a huge page's boundary: only a
+    // whole huge page inside the mapping can be used (untouched room costs
+    // no memory).
+    mapped_ = ((bytes + huge_page - 1) & ~(huge_page - 1)) + huge_page;
     mapping_ = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping_ == MAP_FAILED) {
         throw std::bad_alloc();
