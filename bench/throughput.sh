@@ -8,7 +8,8 @@
 # 450 MB in both byte orders, of the fixed layout and of a declared one
 # (double x y z, float normals, uchar colours, faces as `list uint int`),
 # and for each one runs rounds
-# of: cp to a new file, cat into a new file, the tool converting it through
+# of: cp to a new file, cat into a new file, cat into /dev/null against
+# plyswap-convert --check of it, the tool converting it through
 # plyswap-headless (typed names to "Press any key to continue"), the tool
 # on a file of a few records with names of the same length, and
 # plyswap-convert converting it into a new file. The tool's
@@ -111,6 +112,8 @@ timed() {
 copy_with_cp() { cp --reflink=never "$1" "$2"; }
 copy_and_sync() { cp --reflink=never "$1" "$2" && sync "$2"; }
 copy_with_cat() { cat "$1" >"$2"; }
+read_with_cat() { cat "$1" >/dev/null; }
+check_with_convert() { "$convert" --check "$1" >/dev/null; }
 
 # One whole run of the tool converting $1 into $2; peak RSS in KB into $3.
 tool_run() {
@@ -126,12 +129,16 @@ tool_run() {
         fail "tool run $1 -> $2 failed (status $status; 1 is the runner's 60 s wait limit)"
     fi
 }
-# Removes $2, then times plyswap-convert converting $1 into $2 (peak RSS in
-# KB into $dir/convert-rss.txt); checks it against $3.
+# Removes $2, then times plyswap-convert converting $1 into $2; checks it
+# against $3. The peak RSS (KB, into $dir/convert-rss.txt) comes from a run
+# of its own, untimed: /usr/bin/time would add its own start to the time.
 timed_convert_run() {
     rm -f "$2"
-    timed /usr/bin/time -f %M -o "$dir/convert-rss.txt" "$convert" "$1" "$2"
+    timed "$convert" "$1" "$2"
     cmp -s "$2" "$3" || fail "plyswap-convert $1 did not give the bytes of $3"
+    rm -f "$2"
+    /usr/bin/time -f %M -o "$dir/convert-rss.txt" "$convert" "$1" "$2" ||
+        fail "plyswap-convert $1 failed"
 }
 # Removes $2, then times the tool converting $1 into $2; checks it against $3.
 timed_tool_run() {
@@ -178,7 +185,7 @@ bench_file() {
     local large="$1" label="$2" expected="$3" small="$4" small_expected="$5" replace="${6:-}"
     local out="${large%.ply}.out" small_out="${small%.ply}.out" copy="${large%.ply}.cpy"
     local cp_us=() cat_us=() tool_us=() large_us=() small_us=() convert_us=() peak=0
-    local convert_peak=0 round cp_sync_us=() replace_us=()
+    local convert_peak=0 round cp_sync_us=() replace_us=() read_us=() check_us=() check_peak=0
     for ((round = 1; round <= rounds; round++)); do
         note "$label: round $round of $rounds"
         timed copy_with_cp "$large" "$copy"
@@ -187,6 +194,13 @@ bench_file() {
         timed copy_with_cat "$large" "$copy"
         cat_us+=("$took")
         rm -f "$copy"
+        timed read_with_cat "$large"
+        read_us+=("$took")
+        timed check_with_convert "$large"
+        check_us+=("$took")
+        /usr/bin/time -f %M -o "$dir/check-rss.txt" "$convert" --check "$large" >/dev/null ||
+            fail "plyswap-convert --check $large failed"
+        check_peak=$(($(<"$dir/check-rss.txt") > check_peak ? $(<"$dir/check-rss.txt") : check_peak))
         timed_tool_run "$large" "$out" "$expected"
         large_us+=("$took")
         peak=$(($(<"$dir/rss.txt") > peak ? $(<"$dir/rss.txt") : peak))
@@ -216,6 +230,11 @@ bench_file() {
     add_row "cat $label" "$bytes" "$cp_rate" "" "${cat_us[@]}"
     add_row "plyswap $label" "$bytes" "$cp_rate" "$peak" "${tool_us[@]}"
     add_row "plyswap-convert $label" "$bytes" "$cp_rate" "$convert_peak" "${convert_us[@]}"
+    # Checking is set against reading the file with cat, not against cp.
+    local read_rate
+    read_rate=$(rate_of "$bytes" "$(median "${read_us[@]}")")
+    add_row "cat > /dev/null $label" "$bytes" "" "" "${read_us[@]}"
+    add_row "--check $label, time/cat" "$bytes" "$read_rate" "$check_peak" "${check_us[@]}"
     if [ "$replace" = replace ]; then
         local sync_rate
         sync_rate=$(rate_of "$bytes" "$(median "${cp_sync_us[@]}")")
