@@ -124,6 +124,44 @@ __attribute__((target("ssse3"))) ProbeResult indices_below(const WordProbe& prob
     return {records, _mm_movemask_epi8(_mm_and_si128(off, lanes)) == 0};
 }
 
+// Indices with their list's count byte just before them: each record's 16
+// bytes from the count on hold the count and up to three indices, moved into
+// lanes (and into the machine's byte order) by one shuffle.
+template <bool Reverse, bool Marking>
+__attribute__((target("ssse3"))) ProbeResult counted_indices_below(const WordProbe& probe,
+                                                                   const std::uint8_t* count_at,
+                                                                   std::int64_t records,
+                                                                   std::size_t stride,
+                                                                   std::vector<ProbeMark>* marks) {
+    const std::uint64_t limit = std::min<std::uint64_t>(
+        probe.limit, probe.is_signed ? std::uint64_t{1} << 31 : std::uint64_t{1} << 32);
+    const __m128i flip = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    const __m128i highest = _mm_xor_si128(
+        _mm_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(limit - 1))), flip);
+    const __m128i into_lanes =
+        Reverse ? _mm_set_epi8(-1, -1, -1, -1, 9, 10, 11, 12, 5, 6, 7, 8, 1, 2, 3, 4)
+                : _mm_set_epi8(-1, -1, -1, -1, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+    const __m128i count = _mm_set1_epi8(static_cast<char>(probe.count_byte));
+    const __m128i first_byte = _mm_set_epi32(0, 0, 0, 0xff);
+    const __m128i lanes = lane_mask(probe.lanes);
+    __m128i off = _mm_setzero_si128();
+    __m128i differ = _mm_setzero_si128();
+    for (std::int64_t r = 0; r < records; ++r, count_at += stride) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(count_at));
+        differ = _mm_or_si128(differ, _mm_and_si128(_mm_xor_si128(bytes, count), first_byte));
+        const __m128i words = _mm_shuffle_epi8(bytes, into_lanes);
+        const __m128i here = _mm_cmpgt_epi32(_mm_xor_si128(words, flip), highest);
+        if constexpr (Marking) {
+            mark(_mm_and_si128(here, lanes), r, *marks);
+        }
+        off = _mm_or_si128(off, here);
+    }
+    const bool counts_differ =
+        _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) != 0xffff;
+    return {records, _mm_movemask_epi8(_mm_and_si128(off, lanes)) == 0 && !counts_differ,
+            counts_differ};
+}
+
 bool has_ssse3() {
     static const bool has = __builtin_cpu_supports("ssse3");
     return has;
@@ -150,6 +188,16 @@ ProbeResult probe(const WordProbe& probe, const std::uint8_t* at, std::size_t re
     }
     if (!has_ssse3()) {
         return {0, true};
+    }
+    if (probe.count_byte >= 0 && probe.lanes <= 3 && probe.limit > 0) {
+        // 16 bytes from the count: one fewer past the first index.
+        const std::int64_t counted = loadable(reach + 1, count, stride, 16);
+        if (counted == 0) {
+            return {0, true};
+        }
+        return probe.reverse
+                   ? counted_indices_below<true, Marking>(probe, at - 1, counted, stride, marks)
+                   : counted_indices_below<false, Marking>(probe, at - 1, counted, stride, marks);
     }
     return probe.reverse ? indices_below<true, Marking>(probe, at, records, stride, marks)
                          : indices_below<false, Marking>(probe, at, records, stride, marks);

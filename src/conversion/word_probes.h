@@ -18,11 +18,15 @@ struct WordProbe {
     bool reverse = false;     // the file's byte order is not the machine's
     bool is_signed = false;   // an index type's
     std::uint64_t limit = 0;  // indices: the vertices there are
+    // Indices, at most three: the expected value of a 1-byte list count
+    // lying just before the first, tested in the same load; -1 for none.
+    int count_byte = -1;
 };
 
 struct ProbeResult {
-    std::int64_t records = 0;  // how many, from the first, were tested
-    bool passed = true;        // whether those all passed
+    std::int64_t records = 0;    // how many, from the first, were tested
+    bool passed = true;          // whether those all passed
+    bool counts_differ = false;  // whether any had another count (with count_byte)
 };
 
 // A record whose values did not all pass: which, as bits (lane 0 lowest;

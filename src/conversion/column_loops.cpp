@@ -1,0 +1,122 @@
+#include "conversion/column_loops.h"
+
+#include <cstring>
+#include <type_traits>
+
+namespace plyswap::conversion {
+
+namespace {
+
+template <typename T>
+T load(const std::uint8_t* at) {
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+template <typename T>
+T reversed(T value) {
+    using Bits = std::make_unsigned_t<T>;
+    auto bits = static_cast<Bits>(value);
+    if constexpr (sizeof(T) == 2) {
+        bits = __builtin_bswap16(bits);
+    } else if constexpr (sizeof(T) == 4) {
+        bits = __builtin_bswap32(bits);
+    }
+    return static_cast<T>(bits);
+}
+
+// Each loop below looks at one column of `count` records `stride` bytes
+// apart and only gathers whether any is off, so that it runs without a branch.
+
+template <typename Bits>
+bool counts_are(const std::uint8_t* at, std::int64_t count, std::size_t stride, Bits expected) {
+    Bits differ = 0;
+    for (std::int64_t r = 0; r < count; ++r, at += stride) {
+        differ |= static_cast<Bits>(load<Bits>(at) ^ expected);
+    }
+    return differ == 0;
+}
+
+// A float is finite unless its exponent bits are all set; `exponent` is the
+// mask of those bits as they lie in the file's byte order.
+template <typename Bits>
+bool all_finite(const std::uint8_t* at, std::int64_t count, std::size_t stride, Bits exponent) {
+    bool any = false;
+    for (std::int64_t r = 0; r < count; ++r, at += stride) {
+        any |= (load<Bits>(at) & exponent) == exponent;
+    }
+    return !any;
+}
+
+template <typename T, bool Reverse>
+bool all_below(const std::uint8_t* at, std::int64_t count, std::size_t stride,
+               std::uint64_t limit) {
+    bool any = false;
+    for (std::int64_t r = 0; r < count; ++r, at += stride) {
+        T value = load<T>(at);
+        if constexpr (Reverse) {
+            value = reversed(value);
+        }
+        // A negative index becomes a number past any limit.
+        any |= static_cast<std::uint64_t>(static_cast<std::int64_t>(value)) >= limit;
+    }
+    return !any;
+}
+
+template <bool Reverse>
+bool indices_below(const Column& column, const std::uint8_t* at, std::int64_t count,
+                   std::size_t stride, std::uint64_t limit) {
+    switch (column.type) {
+        case ValueType::int8:
+            return all_below<std::int8_t, Reverse>(at, count, stride, limit);
+        case ValueType::uint8:
+            return all_below<std::uint8_t, Reverse>(at, count, stride, limit);
+        case ValueType::int16:
+            return all_below<std::int16_t, Reverse>(at, count, stride, limit);
+        case ValueType::uint16:
+            return all_below<std::uint16_t, Reverse>(at, count, stride, limit);
+        case ValueType::int32:
+            return all_below<std::int32_t, Reverse>(at, count, stride, limit);
+        case ValueType::uint32:
+            return all_below<std::uint32_t, Reverse>(at, count, stride, limit);
+        case ValueType::float32:
+        case ValueType::float64:
+            break;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool column_passes(const Column& column, const std::uint8_t* records, std::int64_t count,
+                   std::size_t stride, bool reverse, std::uint64_t vertices) {
+    const std::uint8_t* at = records + column.offset;
+    switch (column.kind) {
+        case Column::Kind::count:
+            return column.size == 1
+                       ? counts_are<std::uint8_t>(at, count, stride,
+                                                  static_cast<std::uint8_t>(column.expected))
+                   : column.size == 2
+                       ? counts_are<std::uint16_t>(at, count, stride,
+                                                   static_cast<std::uint16_t>(column.expected))
+                       : counts_are<std::uint32_t>(at, count, stride, column.expected);
+        case Column::Kind::coordinate:
+            if (column.type == ValueType::float32) {
+                const std::uint32_t mask = 0x7f800000u;
+                return all_finite<std::uint32_t>(at, count, stride,
+                                                 reverse ? __builtin_bswap32(mask) : mask);
+            }
+            {
+                const std::uint64_t mask = 0x7ff0000000000000u;
+                return all_finite<std::uint64_t>(at, count, stride,
+                                                 reverse ? __builtin_bswap64(mask) : mask);
+            }
+        case Column::Kind::index:
+            return reverse ? indices_below<true>(column, at, count, stride, vertices)
+                           : indices_below<false>(column, at, count, stride, vertices);
+    }
+    return false;
+}
+
+}  // namespace plyswap::conversion
