@@ -20,6 +20,9 @@ bool is_regular_file(int descriptor) {
 DescriptorInput::DescriptorInput(int descriptor)
     : fd_(descriptor), seekable_(is_regular_file(descriptor)) {
     if (seekable_) {
+        const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+        seekable_ = at >= 0;
+        start_ = seekable_ ? static_cast<std::uint64_t>(at) : 0;
         // Read once from start to end: the system may read further ahead.
         ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
     }
@@ -38,7 +41,7 @@ Transfer DescriptorInput::read(std::span<std::uint8_t> buffer) {
 }
 
 bool DescriptorInput::rewind_to(std::uint64_t offset) {
-    return seekable_ && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+    return seekable_ && ::lseek(fd_, static_cast<off_t>(start_ + offset), SEEK_SET) >= 0;
 }
 
 Transfer DescriptorInput::read_at(std::uint64_t offset, std::span<std::uint8_t> buffer) {
@@ -48,7 +51,7 @@ Transfer DescriptorInput::read_at(std::uint64_t offset, std::span<std::uint8_t> 
     std::size_t done = 0;
     while (done < buffer.size()) {
         const ssize_t n = ::pread(fd_, buffer.data() + done, buffer.size() - done,
-                                  static_cast<off_t>(offset + done));
+                                  static_cast<off_t>(start_ + offset + done));
         if (n == 0) {
             break;
         }

@@ -1,5 +1,7 @@
 // The byte streams over open descriptors: a regular file, a pipe, a socket,
-// standard input or output. Neither closes its descriptor.
+// standard input or output. Neither closes its descriptor. An input's
+// offsets count from where its descriptor stood when the stream was made
+// (standard input may be a file already partly read).
 #pragma once
 
 #include "platform/byte_stream.h"
@@ -17,6 +19,7 @@ public:
 private:
     int fd_;
     bool seekable_;
+    std::uint64_t start_ = 0;  // the descriptor's position when made
 };
 
 class DescriptorOutput final : public OutputStream {
