@@ -62,13 +62,12 @@ ProbeResult finite_doubles(const WordProbe& probe, const std::uint8_t* at, std::
                            std::size_t stride, std::vector<ProbeMark>* marks) {
     const std::uint32_t exponent = probe.reverse ? 0x0000f07fu : 0x7ff00000u;
     const int half = probe.reverse ? 0 : 1;  // the 4-byte lane of the exponent in each value
-    int first[4] = {};
-    int second[4] = {};
-    for (unsigned k = 0; k < probe.lanes; ++k) {
-        (k < 2 ? first : second)[2 * (k % 2) + half] = -1;
-    }
-    const __m128i lanes_a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
-    const __m128i lanes_b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second));
+    // The 4-byte lanes holding the exponents of values 0 and 1, and of 2 and 3.
+    const auto lane = [&](unsigned value, int part) {
+        return value < probe.lanes && part == half ? -1 : 0;
+    };
+    const __m128i lanes_a = _mm_set_epi32(lane(1, 1), lane(1, 0), lane(0, 1), lane(0, 0));
+    const __m128i lanes_b = _mm_set_epi32(lane(3, 1), lane(3, 0), lane(2, 1), lane(2, 0));
     const __m128i mask = _mm_set1_epi32(static_cast<int>(exponent));
     const bool two = probe.lanes > 2;
     __m128i off = _mm_setzero_si128();
