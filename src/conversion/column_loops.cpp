@@ -1,30 +1,10 @@
 #include "conversion/column_loops.h"
 
-#include <cstring>
-#include <type_traits>
+#include "conversion/word_bytes.h"
 
 namespace plyswap::conversion {
 
 namespace {
-
-template <typename T>
-T load(const std::uint8_t* at) {
-    T value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
-template <typename T>
-T reversed(T value) {
-    using Bits = std::make_unsigned_t<T>;
-    auto bits = static_cast<Bits>(value);
-    if constexpr (sizeof(T) == 2) {
-        bits = __builtin_bswap16(bits);
-    } else if constexpr (sizeof(T) == 4) {
-        bits = __builtin_bswap32(bits);
-    }
-    return static_cast<T>(bits);
-}
 
 // Each loop below looks at one column of `count` records `stride` bytes
 // apart and only gathers whether any is off, so that it runs without a branch.
@@ -33,7 +13,7 @@ template <typename Bits>
 bool counts_are(const std::uint8_t* at, std::int64_t count, std::size_t stride, Bits expected) {
     Bits differ = 0;
     for (std::int64_t r = 0; r < count; ++r, at += stride) {
-        differ |= static_cast<Bits>(load<Bits>(at) ^ expected);
+        differ |= static_cast<Bits>(word_at<Bits>(at) ^ expected);
     }
     return differ == 0;
 }
@@ -44,7 +24,7 @@ template <typename Bits>
 bool all_finite(const std::uint8_t* at, std::int64_t count, std::size_t stride, Bits exponent) {
     bool any = false;
     for (std::int64_t r = 0; r < count; ++r, at += stride) {
-        any |= (load<Bits>(at) & exponent) == exponent;
+        any |= (word_at<Bits>(at) & exponent) == exponent;
     }
     return !any;
 }
@@ -54,9 +34,9 @@ bool all_below(const std::uint8_t* at, std::int64_t count, std::size_t stride,
                std::uint64_t limit) {
     bool any = false;
     for (std::int64_t r = 0; r < count; ++r, at += stride) {
-        T value = load<T>(at);
+        T value = word_at<T>(at);
         if constexpr (Reverse) {
-            value = reversed(value);
+            value = swapped(value);
         }
         // A negative index becomes a number past any limit.
         any |= static_cast<std::uint64_t>(static_cast<std::int64_t>(value)) >= limit;
@@ -104,13 +84,11 @@ bool column_passes(const Column& column, const std::uint8_t* records, std::int64
         case Column::Kind::coordinate:
             if (column.type == ValueType::float32) {
                 const std::uint32_t mask = 0x7f800000u;
-                return all_finite<std::uint32_t>(at, count, stride,
-                                                 reverse ? __builtin_bswap32(mask) : mask);
+                return all_finite<std::uint32_t>(at, count, stride, reverse ? swapped(mask) : mask);
             }
             {
                 const std::uint64_t mask = 0x7ff0000000000000u;
-                return all_finite<std::uint64_t>(at, count, stride,
-                                                 reverse ? __builtin_bswap64(mask) : mask);
+                return all_finite<std::uint64_t>(at, count, stride, reverse ? swapped(mask) : mask);
             }
         case Column::Kind::index:
             return reverse ? indices_below<true>(column, at, count, stride, vertices)

@@ -32,6 +32,15 @@ Inspection inspection_of(std::string_view element, const FieldLayout& field) {
 
 }  // namespace
 
+bool is_finite(const Number& value) {
+    return value.type == ValueType::float32 ? std::isfinite(value.single)
+                                            : std::isfinite(value.real);
+}
+
+bool outside_vertices(const Number& index, std::int64_t vertices) {
+    return index.integer < 0 || index.integer >= vertices;
+}
+
 Inspections::Inspections(const RecordLayout& layout)
     : by_element_(layout.elements.size()),
       non_finite_(layout.elements.size()),
@@ -63,17 +72,15 @@ Inspections::Inspections(const RecordLayout& layout)
 
 void Inspections::coordinate(std::size_t element, std::int64_t record, std::uint64_t position,
                              const Number& value) {
-    const bool finite =
-        value.type == ValueType::float32 ? std::isfinite(value.single) : std::isfinite(value.real);
     // A vertex counts once, however many of its coordinates are off.
-    if (!finite && non_finite_[element].last_record != record) {
+    if (!is_finite(value) && non_finite_[element].last_record != record) {
         non_finite_[element].note(record, position);
     }
 }
 
 void Inspections::vertex_index(std::size_t element, std::int64_t record, std::uint64_t position,
                                const Number& value) {
-    if (value.integer < 0 || value.integer >= vertices_) {
+    if (outside_vertices(value, vertices_)) {
         out_of_range_[element].note(record, position);
     }
 }

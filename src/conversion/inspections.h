@@ -15,6 +15,11 @@ namespace plyswap::conversion {
 
 enum class Inspection : std::uint8_t { none, coordinate, vertex_index };
 
+// The rules the values are looked at by: a coordinate that is no finite
+// number, an index outside [0, vertices).
+bool is_finite(const Number& value);
+bool outside_vertices(const Number& index, std::int64_t vertices);
+
 struct Tally {
     std::uint64_t count = 0;
     std::int64_t first_record = -1;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "conversion/list_count.h"
+#include "conversion/word_bytes.h"
 
 namespace plyswap::conversion {
 
@@ -12,27 +13,12 @@ namespace {
 
 constexpr unsigned class_size[] = {1, 2, 4, 8};
 
-template <typename Word>
-Word swapped(Word value) {
-    if constexpr (sizeof(Word) == 1) {
-        return value;
-    } else if constexpr (sizeof(Word) == 2) {
-        return __builtin_bswap16(value);
-    } else if constexpr (sizeof(Word) == 4) {
-        return __builtin_bswap32(value);
-    } else {
-        return __builtin_bswap64(value);
-    }
-}
-
-// Values are copied through a word, never read in place as wider types, so
+// Values are copied through a word (word_bytes.h), so
 // neither alignment nor aliasing matters (input may be output).
 template <typename Word>
 void reverse_words(const std::uint8_t* input, std::uint8_t* output, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
-        Word value;
-        std::memcpy(&value, input + sizeof(Word) * i, sizeof(Word));
-        value = swapped(value);
+        const Word value = swapped(word_at<Word>(input + sizeof(Word) * i));
         std::memcpy(output + sizeof(Word) * i, &value, sizeof(Word));
     }
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <cmath>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -90,9 +89,8 @@ public:
             }
             const Number value = number_from_bytes(record + column.offset, column.type, big_);
             if (column.kind == Column::Kind::coordinate) {
-                off = off || !(value.type == ValueType::float32 ? std::isfinite(value.single)
-                                                                : std::isfinite(value.real));
-            } else if (value.integer < 0 || value.integer >= vertices) {
+                off = off || !is_finite(value);
+            } else if (outside_vertices(value, vertices)) {
                 found.out_of_range.note(index, position);
             }
         }

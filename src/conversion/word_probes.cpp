@@ -87,25 +87,39 @@ ProbeResult finite_doubles(const WordProbe& probe, const std::uint8_t* at, std::
     return {records, _mm_movemask_epi8(off) == 0};
 }
 
-// Unsigned comparison through signed: both sides with the top bit flipped.
+// The values an index may take are below the probe's limit, and below 2^31
+// for a signed type, whose negative values come out as past 2^31.
+std::uint64_t index_limit(const WordProbe& probe) {
+    return std::min<std::uint64_t>(
+        probe.limit, probe.is_signed ? std::uint64_t{1} << 31 : std::uint64_t{1} << 32);
+}
+
+// Indices are compared unsigned through the signed comparison, both sides
+// with the top bit flipped.
+__m128i top_bit() {
+    return _mm_set1_epi32(static_cast<int>(0x80000000u));
+}
+
+// The highest index allowed (limit - 1, limit above 0) in every lane.
+__m128i highest_index(std::uint64_t limit) {
+    return _mm_xor_si128(_mm_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(limit - 1))),
+                         top_bit());
+}
+
 template <bool Reverse, bool Marking>
 __attribute__((target("ssse3"))) ProbeResult indices_below(const WordProbe& probe,
                                                            const std::uint8_t* at,
                                                            std::int64_t records, std::size_t stride,
                                                            std::vector<ProbeMark>* marks) {
-    // The values an index may take are below `limit`, and below 2^31 for a
-    // signed type, whose negative values come out as past 2^31.
-    std::uint64_t limit = std::min<std::uint64_t>(
-        probe.limit, probe.is_signed ? std::uint64_t{1} << 31 : std::uint64_t{1} << 32);
+    const std::uint64_t limit = index_limit(probe);
     if (limit == 0) {
         for (std::int64_t r = 0; Marking && r < records; ++r) {
             marks->push_back({r, (1u << probe.lanes) - 1});
         }
         return {records, records == 0};
     }
-    const __m128i flip = _mm_set1_epi32(static_cast<int>(0x80000000u));
-    const __m128i highest = _mm_xor_si128(
-        _mm_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(limit - 1))), flip);
+    const __m128i top = top_bit();
+    const __m128i highest = highest_index(limit);
     const __m128i swap = _mm_set_epi8(12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3);
     const __m128i lanes = lane_mask(probe.lanes);
     __m128i off = _mm_setzero_si128();
@@ -114,7 +128,7 @@ __attribute__((target("ssse3"))) ProbeResult indices_below(const WordProbe& prob
         if constexpr (Reverse) {
             words = _mm_shuffle_epi8(words, swap);
         }
-        const __m128i here = _mm_cmpgt_epi32(_mm_xor_si128(words, flip), highest);
+        const __m128i here = _mm_cmpgt_epi32(_mm_xor_si128(words, top), highest);
         if constexpr (Marking) {
             mark(_mm_and_si128(here, lanes), r, *marks);
         }
@@ -132,11 +146,8 @@ __attribute__((target("ssse3"))) ProbeResult counted_indices_below(const WordPro
                                                                    std::int64_t records,
                                                                    std::size_t stride,
                                                                    std::vector<ProbeMark>* marks) {
-    const std::uint64_t limit = std::min<std::uint64_t>(
-        probe.limit, probe.is_signed ? std::uint64_t{1} << 31 : std::uint64_t{1} << 32);
-    const __m128i flip = _mm_set1_epi32(static_cast<int>(0x80000000u));
-    const __m128i highest = _mm_xor_si128(
-        _mm_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(limit - 1))), flip);
+    const __m128i top = top_bit();
+    const __m128i highest = highest_index(index_limit(probe));
     const __m128i into_lanes =
         Reverse ? _mm_set_epi8(-1, -1, -1, -1, 9, 10, 11, 12, 5, 6, 7, 8, 1, 2, 3, 4)
                 : _mm_set_epi8(-1, -1, -1, -1, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
@@ -149,7 +160,7 @@ __attribute__((target("ssse3"))) ProbeResult counted_indices_below(const WordPro
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(count_at));
         differ = _mm_or_si128(differ, _mm_and_si128(_mm_xor_si128(bytes, count), first_byte));
         const __m128i words = _mm_shuffle_epi8(bytes, into_lanes);
-        const __m128i here = _mm_cmpgt_epi32(_mm_xor_si128(words, flip), highest);
+        const __m128i here = _mm_cmpgt_epi32(_mm_xor_si128(words, top), highest);
         if constexpr (Marking) {
             mark(_mm_and_si128(here, lanes), r, *marks);
         }
