@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,5 +181,12 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return run(argc, argv);
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Outside any one file's work (reading the options, say): nothing
+        // was written.
+        std::fprintf(stderr, "%s: not enough memory\n", program);
+        return cli::failed;
+    }
 }

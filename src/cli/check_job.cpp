@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <new>
+#include <optional>
 
 #include "cli/check_report.h"
 #include "cli/shown_name.h"
@@ -30,10 +32,20 @@ CheckResult check_one(const CheckRequest& request) {
     platform::DescriptorInput in(input.descriptor);
     conversion::CheckOptions options;
     options.strict = request.strict;
-    const conversion::FileCheck check = conversion::check_file(in, options);
+    std::optional<conversion::FileCheck> checked;
+    try {
+        checked = conversion::check_file(in, options);
+    } catch (const std::bad_alloc&) {
+    }
     if (!from_standard_input) {
         ::close(input.descriptor);
     }
+    if (!checked) {
+        result.status = failed;
+        result.errors.push_back(shown + ": not enough memory to check it");
+        return result;
+    }
+    const conversion::FileCheck& check = *checked;
     if (check.failure) {
         result.status = failed;
         result.errors.push_back(shown + ": reading byte " +

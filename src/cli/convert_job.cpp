@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <new>
 
 #include "cli/progress_bar.h"
 #include "cli/shown_name.h"
@@ -72,6 +73,19 @@ std::vector<std::string> warnings(const conversion::StreamReport& report) {
 }  // namespace
 
 JobResult Jobs::convert(const JobRequest& request) {
+    try {
+        return convert_file(request);
+    } catch (const std::bad_alloc&) {
+        // Everything this file's conversion held is gone with the stack,
+        // its temporary file too.
+        const std::string shown_in = shown_input(request.input);
+        return failure(shown_in + ": not enough memory to convert it; " +
+                       (request.in_place ? std::string("it") : shown_output(request.output)) +
+                       " was left as it was");
+    }
+}
+
+JobResult Jobs::convert_file(const JobRequest& request) {
     const std::string shown_in = shown_input(request.input);
     const std::string shown_out = request.in_place ? shown_in : shown_output(request.output);
 

@@ -35,9 +35,13 @@ struct JobResult {
 
 class Jobs {
 public:
+    // A file whose conversion runs out of memory fails like one that cannot
+    // be written: a message, and the output as it was.
     JobResult convert(const JobRequest& request);
 
 private:
+    JobResult convert_file(const JobRequest& request);
+
     // Files converted in place so far, by device and inode: a file named
     // twice, through any path or link, is converted once.
     std::set<std::pair<std::uint64_t, std::uint64_t>> done_in_place_;

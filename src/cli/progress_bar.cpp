@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "conversion/helper_thread.h"
 #include "platform/interrupt_cleanup.h"
 
 namespace plyswap::cli {
@@ -96,7 +97,8 @@ ProgressBar::ProgressBar(bool shown, std::string label, std::optional<std::uint6
                          Sources sources, ProgressSchedule schedule)
     : label_(std::move(label)), total_(total), sources_(std::move(sources)), schedule_(schedule) {
     if (shown) {
-        thread_ = std::thread([this] { run(); });
+        // No thread to spare: no bar, and the conversion goes on.
+        thread_ = conversion::start_helper_thread([this] { run(); });
     }
 }
 

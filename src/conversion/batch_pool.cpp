@@ -1,11 +1,20 @@
 #include "conversion/batch_pool.h"
 
+#include <utility>
+
+#include "conversion/helper_thread.h"
+
 namespace plyswap::conversion {
 
 BatchPool::BatchPool(std::size_t helpers, std::function<void(Batch&)> work)
     : work_(std::move(work)), ring_(2 * helpers + 1) {
+    helpers_.reserve(helpers);
     for (std::size_t i = 0; i < helpers; ++i) {
-        helpers_.emplace_back([this] { run(); });
+        std::thread helper = start_helper_thread([this] { run(); });
+        if (!helper.joinable()) {
+            break;
+        }
+        helpers_.push_back(std::move(helper));
     }
 }
 
@@ -24,6 +33,7 @@ void BatchPool::give() {
     {
         const std::lock_guard<std::mutex> guard(lock_);
         ring_[given_ % ring_.size()].done = false;
+        ring_[given_ % ring_.size()].thrown = nullptr;
         ++given_;
     }
     work_ready_.notify_one();
@@ -34,6 +44,9 @@ Batch& BatchPool::take() {
     std::unique_lock<std::mutex> guard(lock_);
     work_done_.wait(guard, [&] { return slot.done; });
     ++taken_;
+    if (slot.thrown) {
+        std::rethrow_exception(std::exchange(slot.thrown, nullptr));
+    }
     return slot.batch;
 }
 
@@ -53,8 +66,14 @@ void BatchPool::run() {
         Slot& slot = ring_[started_ % ring_.size()];
         ++started_;
         guard.unlock();
-        work_(slot.batch);
+        std::exception_ptr thrown;
+        try {
+            work_(slot.batch);
+        } catch (...) {
+            thrown = std::current_exception();
+        }
         guard.lock();
+        slot.thrown = thrown;
         slot.done = true;
         work_done_.notify_all();
     }

@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -27,19 +28,24 @@ struct Batch {
 
 class BatchPool {
 public:
-    // `work` runs on the helpers, one batch at a time each.
+    // `work` runs on the helpers, one batch at a time each. Fewer helpers
+    // start when the system cannot start them all (see helpers()).
     BatchPool(std::size_t helpers, std::function<void(Batch&)> work);
     ~BatchPool();
     BatchPool(const BatchPool&) = delete;
     BatchPool& operator=(const BatchPool&) = delete;
 
+    // The helpers that started.
+    std::size_t helpers() const { return helpers_.size(); }
     // Whether another batch may be given now.
     bool has_room() const { return given_ - taken_ < ring_.size(); }
     bool empty() const { return given_ == taken_; }
     // The next batch to fill, then give (has_room() must hold).
     Batch& next_to_fill() { return ring_[given_ % ring_.size()].batch; }
     void give();
-    // The oldest batch given, once its work is done; valid until the next take.
+    // The oldest batch given, once its work is done; valid until the next
+    // take. What the work threw on its helper (memory that could not be
+    // had, say) is thrown here.
     Batch& take();
     // Waits for every batch given and forgets them.
     void drop_all();
@@ -50,6 +56,7 @@ private:
     struct Slot {
         Batch batch;
         bool done = false;
+        std::exception_ptr thrown;
     };
     std::function<void(Batch&)> work_;
     std::vector<Slot> ring_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "conversion/batch_pool.h"
 #include "conversion/list_count.h"
@@ -179,8 +180,16 @@ WalkEnd run_batches(InputWindow& input, OutputWindow& output, const BatchedWalk&
                     std::uint64_t first_line, Cut cut, Rest rest) {
     std::int64_t done_records = 0;
     std::uint64_t done_line = first_line;
+    std::optional<BatchPool> pool_made;
     if (batching.helpers >= 2) {
-        BatchPool pool(batching.helpers, work);
+        pool_made.emplace(batching.helpers, work);
+        // One helper alone only makes this thread wait for it.
+        if (pool_made->helpers() < 2) {
+            pool_made.reset();
+        }
+    }
+    if (pool_made) {
+        BatchPool& pool = *pool_made;
         std::size_t given_bytes = 0;  // held in the input for batches given
         std::int64_t given_records = 0;
         std::uint64_t given_line = first_line;
@@ -221,6 +230,7 @@ WalkEnd run_batches(InputWindow& input, OutputWindow& output, const BatchedWalk&
             }
         }
     }
+    pool_made.reset();
     return rest(done_records, done_line);
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "conversion/helper_thread.h"
+
 namespace plyswap::conversion {
 
 OutputWindow::OutputWindow(platform::OutputStream& output, std::size_t capacity,
@@ -95,8 +97,12 @@ void OutputWindow::hand_over(std::size_t count, bool may_start_writer) {
         return;
     }
     handed_ += count;
-    const bool background = buffers_.size() > 1 && (writer_.joinable() || may_start_writer);
-    if (!background) {
+    if (!writer_.joinable() && may_start_writer && buffers_.size() > 1 && !writer_refused_) {
+        writer_ = start_helper_thread([this] { run_writer(); });
+        // Without a thread to spare, every write is made here.
+        writer_refused_ = !writer_.joinable();
+    }
+    if (!writer_.joinable()) {
         write_now(start(), count);
         std::memmove(start(), start() + count, held);
         end_ = start() + held;
@@ -104,9 +110,6 @@ void OutputWindow::hand_over(std::size_t count, bool may_start_writer) {
             mark_ = start();
         }
         return;
-    }
-    if (!writer_.joinable()) {
-        writer_ = std::thread([this] { run_writer(); });
     }
     const std::size_t given = current_;
     std::size_t next = 0;

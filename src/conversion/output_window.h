@@ -98,6 +98,7 @@ private:
     std::optional<StreamFailure> failure_;
     bool stopping_ = false;
     std::thread writer_;
+    bool writer_refused_ = false;  // the system could not start it
 };
 
 }  // namespace plyswap::conversion

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "conversion/buffer_memory.h"
 #include "conversion/column_loops.h"
+#include "conversion/helper_thread.h"
 #include "conversion/number_text.h"
 #include "conversion/uniform_plan.h"
 #include "conversion/word_probes.h"
@@ -285,13 +287,35 @@ std::optional<WalkFrom> check_uniform_records(const RecordLayout& layout, bool b
     // A helper thread costs more than a few pieces take.
     const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
     const unsigned threads = plan.pieces < 8 ? 1 : std::clamp(options.threads, 1u, cores);
+    // What any of them threw (memory that could not be had) is thrown here
+    // once all have stopped; fewer helpers start when the system has fewer.
+    std::mutex thrown_lock;
+    std::exception_ptr thrown;
+    const auto work = [&checker, &thrown_lock, &thrown] {
+        try {
+            checker.work();
+        } catch (...) {
+            const std::lock_guard<std::mutex> hold(thrown_lock);
+            if (!thrown) {
+                thrown = std::current_exception();
+            }
+        }
+    };
     std::vector<std::thread> helpers;
+    helpers.reserve(threads);
     for (unsigned t = 1; t < threads; ++t) {
-        helpers.emplace_back([&checker] { checker.work(); });
+        std::thread helper = start_helper_thread(work);
+        if (!helper.joinable()) {
+            break;
+        }
+        helpers.push_back(std::move(helper));
     }
-    checker.work();
+    work();
     for (std::thread& helper : helpers) {
         helper.join();
+    }
+    if (thrown) {
+        std::rethrow_exception(thrown);
     }
     checker.add_findings(inspections);
     return checker.end();

@@ -55,6 +55,10 @@ StartedCommand::StartedCommand(const std::vector<std::string>& arguments,
             const rlimit limit{*options.file_size_limit, *options.file_size_limit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (options.memory_limit) {
+            const rlimit limit{*options.memory_limit, *options.memory_limit};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
         if (options.umask) {
             ::umask(*options.umask);
         }

@@ -2,7 +2,8 @@
 // arguments, standard output and error captured, optionally with a limit on
 // the size of the files it writes (by default the signal for a file grown
 // past it ignored, so the write fails with EFBIG instead, as on a full
-// disk), a umask of its own, and standard input read from a file or FIFO.
+// disk), a limit on its address space, a umask of its own, and standard
+// input read from a file or FIFO.
 #pragma once
 
 #include <sys/types.h>
@@ -23,6 +24,8 @@ struct CommandOptions {
     // leaves it (ending the process), so the command has to handle it.
     bool ignore_file_size_signal = true;
     std::optional<mode_t> umask;
+    // The most address space it may take, in bytes (as `ulimit -v` sets it).
+    std::optional<std::uint64_t> memory_limit;
     // Read as standard input instead of /dev/null; a FIFO gives a pipe.
     std::string standard_input;
 };
