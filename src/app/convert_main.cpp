@@ -137,7 +137,14 @@ int run(int argc, char** argv) {
             if (name == "-") {
                 return usage_error("--in-place converts files, not standard input ('-')");
             }
+            if (name.empty()) {
+                return usage_error("a FILE named is empty: give each file's name");
+            }
         }
+    } else if (names[0].empty() || names[1].empty()) {
+        // Refused before anything is opened or made.
+        return usage_error(std::string(names[0].empty() ? "INPUT" : "OUTPUT") +
+                           " is an empty name: give a file's name, or '-'");
     }
 
     values::set_floating_point_environment();

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -89,53 +90,57 @@ JobResult Jobs::convert_file(const JobRequest& request) {
     const std::string shown_in = shown_input(request.input);
     const std::string shown_out = request.in_place ? shown_in : shown_output(request.output);
 
-    // The output is looked at before anything is read.
+    // The output, or the file to convert in place, is looked at before
+    // anything is read.
     Destination destination;
-    if (!request.in_place) {
-        if (request.output == "-") {
-            destination.to_standard_output = true;
-        } else {
-            destination.target = platform::examine_output(request.output);
-            if (destination.target.kind == platform::OutputKind::refused) {
-                if (destination.target.error != 0) {
-                    return failure(shown_out + ": " + std::strerror(destination.target.error));
-                }
-                return failure(shown_out + ": is " + destination.target.refusal +
-                               "; only a regular file is replaced, and it was left as it is");
+    if (request.in_place) {
+        destination.target = platform::examine_output(request.input);
+        if (destination.target.kind != platform::OutputKind::regular) {
+            return failure(shown_in + ": " +
+                           (destination.target.error != 0
+                                ? std::string(std::strerror(destination.target.error))
+                                : "is " + destination.target.refusal +
+                                      "; --in-place converts regular files only"));
+        }
+        if (!destination.target.readable) {
+            return failure(shown_in + ": " + std::strerror(EACCES));
+        }
+    } else if (request.output == "-") {
+        destination.to_standard_output = true;
+    } else {
+        destination.target = platform::examine_output(request.output);
+        if (destination.target.kind == platform::OutputKind::refused) {
+            if (destination.target.error != 0) {
+                return failure(shown_out + ": " + std::strerror(destination.target.error));
             }
+            return failure(shown_out + ": is " + destination.target.refusal +
+                           "; only a regular file is replaced, and it was left as it is");
         }
     }
 
+    // In place, the file is read through the descriptor it was looked at by.
     const bool from_standard_input = request.input == "-";
-    const platform::OpenedInput input = from_standard_input
-                                            ? platform::describe_input(STDIN_FILENO)
-                                            : platform::open_input_file(request.input);
-    const OwnedDescriptor input_closer(from_standard_input ? -1 : input.descriptor);
+    const platform::OpenedInput input =
+        request.in_place      ? platform::describe_input(destination.target.file.get())
+        : from_standard_input ? platform::describe_input(STDIN_FILENO)
+                              : platform::open_input_file(request.input);
+    const OwnedDescriptor input_closer(from_standard_input || request.in_place ? -1
+                                                                               : input.descriptor);
     if (input.descriptor < 0) {
         if (!input.refusal.empty()) {
             return failure(shown_in + ": is " + input.refusal + ", not a file to read");
         }
         return failure(shown_in + ": " + std::strerror(input.error));
     }
-    if (request.in_place) {
-        if (!input.regular) {
-            return failure(shown_in + ": is a pipe; --in-place converts regular files only");
-        }
-        if (!done_in_place_.insert({input.identity.device, input.identity.inode}).second) {
-            return {};  // the same file as one before: converted once
-        }
-        destination.target = platform::examine_output(request.input);
-        if (destination.target.kind != platform::OutputKind::regular) {
-            return failure(shown_in + ": " +
-                           (destination.target.error != 0 ? std::strerror(destination.target.error)
-                                                          : "is " + destination.target.refusal));
-        }
+    if (request.in_place &&
+        !done_in_place_.insert({input.identity.device, input.identity.inode}).second) {
+        return {};  // the same file as one before: converted once
     }
 
     const bool replaces = destination.target.kind == platform::OutputKind::regular;
     std::optional<platform::TemporaryFile> temporary;
     if (!destination.to_standard_output) {
-        temporary.emplace(platform::folder_of(destination.target.path), replaces);
+        temporary.emplace(destination.target.folder, replaces);
         if (temporary->descriptor() < 0) {
             return failure(shown_out + ": creating a temporary file in its folder: " +
                            std::strerror(temporary->error()));
@@ -193,15 +198,31 @@ JobResult Jobs::convert_file(const JobRequest& request) {
     if (!temporary) {
         return result;
     }
+    if (hooks_.before_replacing) {
+        hooks_.before_replacing();
+    }
+    std::optional<platform::FileIdentity> expected;
     if (replaces) {
+        // Taken from the file as it was opened, not from whatever its name
+        // leads to now.
         const std::string problem = platform::carry_attributes(
-            temporary->descriptor(), temporary->path(), destination.target.path);
+            temporary->descriptor(),
+            {destination.target.file.get(), destination.target.readable, destination.target.path});
         if (!problem.empty()) {
             return failure(shown_out + ": " + problem + "; left as it was");
         }
+        expected = destination.target.identity;
     }
-    if (const int error = temporary->replace(destination.target.path, replaces)) {
-        return failure(shown_out + ": replacing it with the new file: " + std::strerror(error));
+    const platform::Replacement replaced =
+        temporary->replace(destination.target.name, expected, replaces);
+    if (replaced.target_changed) {
+        return failure(shown_out +
+                       ": changed during the conversion; the new file was not put in its place, "
+                       "and it was left as it is now");
+    }
+    if (replaced.error != 0) {
+        return failure(shown_out +
+                       ": replacing it with the new file: " + std::strerror(replaced.error));
     }
     if (request.in_place) {
         // The name now leads to the new file: named again, it is the same.

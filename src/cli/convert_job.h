@@ -2,11 +2,15 @@
 // and the input opened before anything is read, the result written to a
 // temporary file beside the output and put in its place only when the
 // conversion succeeded (or streamed to standard output), so the output is
-// either the whole new file or exactly what it was. In place, the file
-// keeps its permission bits, owner, group, extended attributes and ACLs,
-// and a symbolic link stays a link to the converted file.
+// either the whole new file or exactly what it was. A replaced file, and a
+// file converted in place, keeps its permission bits, owner, group,
+// extended attributes and ACLs, taken from the file as it was opened; a
+// symbolic link stays a link to the converted file; and if the name no
+// longer leads to that file when the new one is to take its place, nothing
+// is replaced.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -33,14 +37,25 @@ struct JobResult {
     std::string summary;  // for a terminal; empty when there is none
 };
 
+// What a test may do at a set moment of every conversion, as another
+// process might do it then.
+struct JobHooks {
+    // After the records are written, before the new file takes its place.
+    std::function<void()> before_replacing;
+};
+
 class Jobs {
 public:
+    explicit Jobs(JobHooks hooks = {}) : hooks_(std::move(hooks)) {}
+
     // A file whose conversion runs out of memory fails like one that cannot
     // be written: a message, and the output as it was.
     JobResult convert(const JobRequest& request);
 
 private:
     JobResult convert_file(const JobRequest& request);
+
+    JobHooks hooks_;
 
     // Files converted in place so far, by device and inode: a file named
     // twice, through any path or link, is converted once.

@@ -51,6 +51,11 @@ std::string folder_of(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string name_in_folder(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 FileIdentity identity_of(int descriptor) {
     struct stat info {};
     ::fstat(descriptor, &info);
@@ -100,6 +105,8 @@ OpenedInput open_input_file(const std::string& path) {
 OutputTarget examine_output(const std::string& name) {
     OutputTarget target;
     target.path = name;
+    target.folder = folder_of(name);
+    target.name = name_in_folder(name);
     struct stat link {};
     if (::lstat(name.c_str(), &link) != 0) {
         if (errno != ENOENT) {
@@ -109,7 +116,7 @@ OutputTarget examine_output(const std::string& name) {
         }
         // A new file: its folder must be there to hold it.
         struct stat folder {};
-        if (::stat(folder_of(name).c_str(), &folder) != 0) {
+        if (::stat(target.folder.c_str(), &folder) != 0) {
             target.kind = OutputKind::refused;
             target.error = errno;
             return target;
@@ -146,8 +153,43 @@ OutputTarget examine_output(const std::string& name) {
         target.error = errno;
         return target;
     }
-    target.kind = OutputKind::regular;
     target.path = resolved;
+    target.folder = folder_of(target.path);
+    target.name = name_in_folder(target.path);
+    // Opened without following a link, and without waiting (a FIFO that
+    // took the name since would), then looked at again through the
+    // descriptor: what it is now is what was opened.
+    int fd;
+    do {
+        fd = ::open(resolved, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    target.readable = fd >= 0;
+    if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+        fd = ::open(resolved, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (fd < 0) {
+        target.kind = OutputKind::refused;
+        target.error = errno;
+        return target;
+    }
+    target.file = Descriptor(fd);
+    if (::fstat(fd, &info) != 0) {
+        target.kind = OutputKind::refused;
+        target.error = errno;
+        return target;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        target.kind = OutputKind::refused;
+        target.refusal = kind_of(info.st_mode);
+        target.file.reset();
+        return target;
+    }
+    if (target.readable) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
+    target.identity = {static_cast<std::uint64_t>(info.st_dev),
+                       static_cast<std::uint64_t>(info.st_ino)};
+    target.kind = OutputKind::regular;
     return target;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/descriptor.h"
 #include "platform/file.h"
 
 namespace plyswap::platform {
@@ -33,20 +34,35 @@ struct OutputTarget {
     OutputKind kind = OutputKind::absent;
     // The file to replace, every link followed; or the name to create.
     std::string path;
+    // The folder that holds it, and its name there.
+    std::string folder;
+    std::string name;
     std::string refusal;  // what the name is, when refused
     int error = 0;        // errno value when the name or its folder cannot be looked at
+    // A file to replace, open as it was when looked at (never through a
+    // link that took its name later): where its attributes are taken from,
+    // and what its name must still lead to when the new file takes its
+    // place. Open for reading where that is allowed, else only to be
+    // looked at (`readable` false).
+    Descriptor file;
+    bool readable = false;
+    FileIdentity identity{};
 };
 
-// Looks at an output name: a regular file (or a link to one) may be
-// replaced, and an absent name in an existing folder created; anything
-// else that exists (a directory, a device, a FIFO, a socket), a dangling
-// link and a link loop are refused.
+// Looks at an output name, or a file to convert in place, before anything
+// is read: a regular file (or a link to one) may be replaced, and is
+// opened without waiting, whatever it became since; an absent name in an
+// existing folder may be created; anything else that exists (a directory,
+// a device, a FIFO, a socket), a dangling link and a link loop are
+// refused without being opened.
 OutputTarget examine_output(const std::string& name);
 
 // The device and inode of an open file.
 FileIdentity identity_of(int descriptor);
 
-// The folder a path names a file in ("." for a bare name).
+// The folder a path names a file in ("." for a bare name), and the file's
+// name in it.
 std::string folder_of(const std::string& path);
+std::string name_in_folder(const std::string& path);
 
 }  // namespace plyswap::platform

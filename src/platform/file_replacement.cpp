@@ -1,6 +1,7 @@
 #include "platform/file_replacement.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +9,6 @@
 #include <array>
 #include <cerrno>
 
-#include "platform/file_kinds.h"
 #include "platform/interrupt_cleanup.h"
 
 namespace plyswap::platform {
@@ -37,18 +37,48 @@ std::string random_name() {
     return name;
 }
 
+int open_folder(const std::string& folder, bool& readable) {
+    int fd;
+    do {
+        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    readable = fd >= 0;
+    if (fd < 0 && errno == EACCES) {
+        // A folder one may write in but not list still takes the file.
+        fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    return fd;
+}
+
+// Whether `name` in `folder` is the regular file `expected` itself (not a
+// link to it), or absent when none is expected.
+bool still_leads_to(int folder, const std::string& name,
+                    const std::optional<FileIdentity>& expected) {
+    struct stat info {};
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return !expected && errno == ENOENT;
+    }
+    return expected && S_ISREG(info.st_mode) &&
+           FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                        static_cast<std::uint64_t>(info.st_ino)} == *expected;
+}
+
 }  // namespace
 
-TemporaryFile::TemporaryFile(const std::string& folder, bool replaces) {
-    const std::string base = folder == "/" ? "" : folder;
+TemporaryFile::TemporaryFile(const std::string& folder, bool replaces) : folder_path_(folder) {
+    folder_ = Descriptor(open_folder(folder, folder_readable_));
+    if (!folder_) {
+        error_ = errno;
+        return;
+    }
     for (int attempt = 0; attempt < name_tries; ++attempt) {
-        path_ = base + "/" + random_name();
+        name_ = random_name();
         // Named for removal before it exists: an interruption at any moment
         // from here on leaves nothing behind.
-        set_file_to_remove_on_interrupt(path_);
+        set_file_to_remove_on_interrupt(folder_.get(), name_);
         do {
-            descriptor_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                                 replaces ? 0600 : 0666);
+            descriptor_ = ::openat(folder_.get(), name_.c_str(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replaces ? 0600 : 0666);
         } while (descriptor_ < 0 && errno == EINTR);
         if (descriptor_ >= 0 || errno != EEXIST) {
             break;
@@ -56,7 +86,7 @@ TemporaryFile::TemporaryFile(const std::string& folder, bool replaces) {
     }
     if (descriptor_ < 0) {
         error_ = errno;
-        set_file_to_remove_on_interrupt("");
+        set_file_to_remove_on_interrupt(-1, "");
     }
 }
 
@@ -66,28 +96,47 @@ TemporaryFile::~TemporaryFile() {
     }
     ::close(descriptor_);
     if (!kept_) {
-        ::unlink(path_.c_str());
-        set_file_to_remove_on_interrupt("");
+        ::unlinkat(folder_.get(), name_.c_str(), 0);
+        set_file_to_remove_on_interrupt(-1, "");
     }
 }
 
-int TemporaryFile::replace(const std::string& target, bool sync) {
+std::string TemporaryFile::path() const {
+    return (folder_path_ == "/" ? "" : folder_path_) + "/" + name_;
+}
+
+Replacement TemporaryFile::replace(const std::string& target,
+                                   const std::optional<FileIdentity>& expected, bool sync) {
     if (sync && ::fsync(descriptor_) != 0) {
-        return errno;
+        return {errno, false};
     }
-    if (::rename(path_.c_str(), target.c_str()) != 0) {
-        return errno;
+    if (!still_leads_to(folder_.get(), target, expected)) {
+        return {0, true};
     }
-    kept_ = true;
-    set_file_to_remove_on_interrupt("");
-    if (sync) {
-        const int folder = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0) {
-            ::fsync(folder);
-            ::close(folder);
+    int renamed;
+    if (expected) {
+        renamed = ::renameat(folder_.get(), name_.c_str(), folder_.get(), target.c_str());
+    } else {
+        // Nothing is there to replace, and nothing that came since is.
+        renamed = ::renameat2(folder_.get(), name_.c_str(), folder_.get(), target.c_str(),
+                              RENAME_NOREPLACE);
+        if (renamed != 0 && errno == EEXIST) {
+            return {0, true};
+        }
+        if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system that cannot refuse to replace: looked at above.
+            renamed = ::renameat(folder_.get(), name_.c_str(), folder_.get(), target.c_str());
         }
     }
-    return 0;
+    if (renamed != 0) {
+        return {errno, false};
+    }
+    kept_ = true;
+    set_file_to_remove_on_interrupt(-1, "");
+    if (sync && folder_readable_) {
+        ::fsync(folder_.get());
+    }
+    return {};
 }
 
 }  // namespace plyswap::platform

@@ -2,17 +2,30 @@
 // file of a short, unpredictable name in the same folder, which is renamed
 // over the file only when it is complete, so the file is either all new or
 // exactly as it was. The temporary file is removed if the process is
-// interrupted at any moment after its name was chosen. Failures carry the
-// system's error number.
+// interrupted at any moment after its name was chosen. Everything is done
+// relative to the folder's descriptor, so a path as long as the system
+// accepts for the file works, however long the temporary's would be.
+// Failures carry the system's error number.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "platform/descriptor.h"
+#include "platform/file.h"
 
 namespace plyswap::platform {
 
 // Temporary files are named this, then six random letters and digits:
 // ".plyswap-k3Xq9Z". A process killed outright may leave one behind.
 inline constexpr const char* temporary_prefix = ".plyswap-";
+
+struct Replacement {
+    int error = 0;  // errno value; 0 when done
+    // The name no longer led to the file the conversion began with (or, for
+    // a new file, something took the name): nothing was renamed.
+    bool target_changed = false;
+};
 
 class TemporaryFile {
 public:
@@ -29,19 +42,28 @@ public:
     // -1 when it could not be created; then error() says why.
     int descriptor() const { return descriptor_; }
     int error() const { return error_; }
-    const std::string& path() const { return path_; }
+    // Its name in the folder, and the folder's path joined to it (for
+    // messages; the file is never reached through it).
+    const std::string& name() const { return name_; }
+    std::string path() const;
 
     // Writes the file's bytes to the disk when `sync` (a file replaced: a
     // crash then leaves the old content or the new, never an empty file),
-    // renames it over `target` and writes the folder's new entry to the
-    // disk. Returns an errno value or 0; on a failure the file is still
+    // then, if the name `target` in the folder still leads to `expected`
+    // (a regular file, not a link), or to nothing when no file is
+    // expected, renames the file to it and writes the folder's new entry
+    // to the disk. On a failure, or a changed target, the file is still
     // there, and removed with this object.
-    int replace(const std::string& target, bool sync);
+    Replacement replace(const std::string& target, const std::optional<FileIdentity>& expected,
+                        bool sync);
 
 private:
+    Descriptor folder_;
+    std::string folder_path_;
+    bool folder_readable_ = false;  // open for reading, so it can be synced
     int descriptor_ = -1;
     int error_ = 0;
-    std::string path_;
+    std::string name_;
     bool kept_ = false;
 };
 

@@ -11,9 +11,10 @@ namespace plyswap::platform {
 // Installs the handlers, once, for the rest of the process.
 void install_interrupt_cleanup();
 
-// The temporary file to remove if a signal comes, or none (an empty path).
-// Called by the one thread that writes it.
-void set_file_to_remove_on_interrupt(const std::string& path);
+// The temporary file to remove if a signal comes: its name in the folder
+// open as `folder`, or none (an empty name). Called by the one thread that
+// writes it.
+void set_file_to_remove_on_interrupt(int folder, const std::string& name);
 
 // Whether a line is being redrawn on the terminal (a progress bar), which a
 // signal then erases before the process ends, so the shell's prompt starts

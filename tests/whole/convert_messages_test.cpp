@@ -88,6 +88,9 @@ TEST(ConvertMessages, UsageErrorsNameTheCommandAndPointToTheHelp) {
         {"an unknown option", {"--bogus", in, in}, "--bogus"},
         {"a byte order that is none", {"--to", "middle", in, in}, "middle"},
         {"standard input in place", {"--in-place", "-"}, "standard input"},
+        {"an empty OUTPUT", {in, ""}, "OUTPUT is an empty name"},
+        {"an empty INPUT", {"", in}, "INPUT is an empty name"},
+        {"an empty FILE in place", {"--in-place", in, ""}, "a FILE named is empty"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,6 +103,9 @@ TEST(ConvertMessages, UsageErrorsNameTheCommandAndPointToTheHelp) {
         EXPECT_TRUE(contains(result.err, c.says)) << result.err;
     }
     EXPECT_EQ(read_bytes(in), encode_ply(sample_mesh(3, 2), ByteOrder::big));
+    // Nothing was made beside the input, nor where the command ran.
+    EXPECT_EQ(folder_names(folder.path()), std::vector<std::string>{"in.ply"});
+    EXPECT_EQ(leftovers("."), std::vector<std::string>{});
 }
 
 TEST(ConvertMessages, HelpShowsEachFormOnce) {

@@ -1,6 +1,7 @@
 // plyswap-convert and the output it writes: names that are no regular file
-// refused before the input is opened, names as long as a folder allows, a
-// limit on file sizes, and the permissions of a new file.
+// refused before the input is opened, names as long as a folder allows and
+// paths as long as the system allows, an output swapped for a link during
+// the conversion, a limit on file sizes, and the permissions of a new file.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -8,6 +9,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -158,6 +161,92 @@ TEST(ConvertOutputs, NamesOfTheLongestLengthAFolderAllows) {
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(read_bytes(longest), little);
         EXPECT_EQ(leftovers(folder.path()), std::vector<std::string>{});
+    }
+}
+
+// The input comes through a FIFO, so the conversion waits, half done, while
+// the test swaps OUTPUT's name for a link to another user's file, as that
+// user could in a folder open to all: when the input ends, the converted
+// file does not take the name, and the other user's file is as it was.
+TEST(ConvertOutputs, AnOutputSwappedForALinkDuringTheConversionIsLeftAsItIsNow) {
+    TempFolder folder(true);
+    const std::string feed_path = folder / "feed";
+    ASSERT_TRUE(make_fifo(feed_path));
+    const std::string out = folder / "out.ply";
+    const std::string theirs = folder / "theirs.ply";
+    write_file(out, "the output before");
+    write_file(theirs, "their own data");
+    ASSERT_EQ(::chmod(theirs.c_str(), 0600), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    }
+    struct stat theirs_before {};
+    ASSERT_EQ(::stat(theirs.c_str(), &theirs_before), 0);
+    const Bytes input = encode_ply(sample_mesh(3000, 2000), ByteOrder::big);
+    const std::string bytes(input.begin(), input.end());
+
+    StartedCommand started({convert_command, feed_path, out});
+    FifoFeed feed(feed_path, started);
+    ASSERT_TRUE(feed.opened());  // OUTPUT was looked at before the input was opened
+    ASSERT_TRUE(feed.write(std::string_view(bytes).substr(0, bytes.size() / 2)));
+    const std::string beside = out + ".link";
+    ASSERT_EQ(::symlink(theirs.c_str(), beside.c_str()), 0);
+    ASSERT_EQ(std::rename(beside.c_str(), out.c_str()), 0);
+    ASSERT_TRUE(feed.write(std::string_view(bytes).substr(bytes.size() / 2)));
+    feed.close();
+    const CommandResult result = started.wait();
+
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.err, "plyswap-convert: " + out +
+                              ": changed during the conversion; the new file was not put in its "
+                              "place, and it was left as it is now\n");
+    EXPECT_EQ(std::filesystem::read_symlink(out).string(), theirs);
+    EXPECT_EQ(read_file(theirs), "their own data");
+    struct stat theirs_after {};
+    ASSERT_EQ(::stat(theirs.c_str(), &theirs_after), 0);
+    EXPECT_EQ(theirs_after.st_uid, theirs_before.st_uid);
+    EXPECT_EQ(theirs_after.st_mode, theirs_before.st_mode);
+    EXPECT_EQ(leftovers(folder.path()), std::vector<std::string>{});
+}
+
+// A path as long as the system takes for a file (4,095 bytes with its
+// terminating byte): the temporary file's path beside it would be longer,
+// so it is made, renamed and removed relative to its folder.
+TEST(ConvertOutputs, AnOutputPathAsLongAsTheSystemTakes) {
+    TempFolder folder;
+    const Bytes big = encode_ply(sample_mesh(4, 3), ByteOrder::big);
+    const Bytes little = encode_ply(sample_mesh(4, 3), ByteOrder::little);
+    const std::string in = folder / "in.ply";
+    write_bytes(in, big);
+    constexpr std::size_t longest = 4094;
+    const std::string name = "x.ply";
+    // Folders of up to 200 bytes a name, down to where only "/x.ply" fits.
+    std::string deep = folder.path();
+    while (deep.size() + 1 + name.size() < longest) {
+        deep +=
+            "/" + std::string(
+                      std::min<std::size_t>(200, longest - deep.size() - 1 - 1 - name.size()), 'd');
+    }
+    ASSERT_TRUE(std::filesystem::create_directories(deep));
+    const std::string out = deep + "/" + name;
+    ASSERT_EQ(out.size(), longest);
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool exists_before;
+    };
+    for (const Case& c :
+         {Case{"a new OUTPUT", {in, out}, false}, Case{"an OUTPUT replaced", {in, out}, true},
+          Case{"in place", {"--in-place", out}, true}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(out);
+        if (c.exists_before) {
+            write_bytes(out, big);
+        }
+        const CommandResult result = run_convert(c.arguments);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(read_bytes(out), little);
+        EXPECT_EQ(leftovers(deep), std::vector<std::string>{});
     }
 }
 

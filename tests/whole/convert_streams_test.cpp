@@ -1,6 +1,7 @@
 // plyswap-convert on what follows the records and on streams: bytes after
 // the last record kept and reported in both byte orders and in place, '-'
-// for standard input and output, and named pipes read as they come.
+// for standard input and output, named pipes read as they come, and a
+// named pipe refused in place without being opened.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -134,6 +135,23 @@ TEST(ConvertStreams, StandardOutputGetsNothingFromARefusalAndHearsOfALaterFailur
               "plyswap-convert: standard output: writing byte 4097: File too large\n"
               "plyswap-convert: standard output: the file written there is incomplete\n");
     EXPECT_EQ(cut.out, text_of(encode_ply(mesh, ByteOrder::little)).substr(0, 4096));
+}
+
+// What a name is, is looked at before it is opened: a FIFO nobody writes to
+// is refused at once in place (opening it would wait for a writer), and so
+// is one among regular files, which are converted all the same.
+TEST(ConvertStreams, InPlaceAFifoIsRefusedAtOnceWithoutBeingOpened) {
+    TempFolder folder;
+    const std::string fifo = folder / "unfed";
+    ASSERT_TRUE(make_fifo(fifo));
+    const std::string file = folder / "scan.ply";
+    write_bytes(file, encode_ply(sample_mesh(3, 2), ByteOrder::big));
+    const CommandResult result = run_convert({"--in-place", fifo, file});
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.err, "plyswap-convert: " + fifo +
+                              ": is a FIFO (named pipe); --in-place converts regular files only\n");
+    EXPECT_EQ(read_bytes(file), encode_ply(sample_mesh(3, 2), ByteOrder::little));
+    EXPECT_EQ(leftovers(folder.path()), std::vector<std::string>{});
 }
 
 }  // namespace
