@@ -1,12 +1,14 @@
 #include "support/unprivileged.h"
 
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 
 namespace plyswap::testing {
 
@@ -55,6 +57,27 @@ void write_all(int fd, const std::string& text) {
 }
 
 }  // namespace
+
+std::string reachable_copy(const std::string& program, const std::string& folder,
+                           std::string& why_not) {
+    const std::string copy = folder + "/" + std::filesystem::path(program).filename().string();
+    std::error_code error;
+    std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing,
+                               error);
+    if (error || ::chmod(copy.c_str(), 0755) != 0) {
+        why_not = "cannot copy " + program + " to " + folder + ": " + error.message();
+        return copy;
+    }
+    // The copy must start as the ordinary user (a folder on a file system
+    // mounted without exec would not let it).
+    const std::string started = run_unprivileged([&] {
+        return ::access(copy.c_str(), X_OK) == 0 ? std::string()
+                                                 : std::string("the ordinary user cannot run ") +
+                                                       copy + ": " + std::strerror(errno);
+    });
+    why_not = started;
+    return copy;
+}
 
 std::string run_unprivileged(const std::function<std::string()>& body) {
     int pipe_ends[2];

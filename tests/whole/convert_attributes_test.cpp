@@ -115,6 +115,11 @@ TEST(ConvertAttributes, WhatAnOrdinaryUserCannotCarryOverLeavesTheFileAsItWas) {
     if (const std::string why_not = attribute_support(file); !why_not.empty()) {
         GTEST_SKIP() << why_not;
     }
+    std::string why_not;
+    const std::string command = reachable_copy(convert_command, folder.path(), why_not);
+    if (!why_not.empty()) {
+        GTEST_SKIP() << why_not;
+    }
     constexpr gid_t foreign_group = 4321;
     struct Case {
         const char* name;
@@ -142,7 +147,7 @@ TEST(ConvertAttributes, WhatAnOrdinaryUserCannotCarryOverLeavesTheFileAsItWas) {
         ASSERT_EQ(capability.has_value(), c.capability);
 
         const std::string outcome = run_unprivileged([&] {
-            const CommandResult result = run_convert({"--in-place", file});
+            const CommandResult result = run_command_line({command, "--in-place", file});
             return std::to_string(result.status) + " " + result.err;
         });
         EXPECT_TRUE(outcome.starts_with("3 plyswap-convert: " + file + ": " + c.says)) << outcome;

@@ -131,11 +131,18 @@ TEST(FileNames, RefusedNamesGiveTheirCodeAndLoseNothing) {
         {"input COM999:", "COM999:", out, {"no"}, {"Unhandled Error #64|Line:95"}},
         {"output COM999:", in, "COM999:", {"no"}, {"Unhandled Error #64|Line:96"}},
     };
+    // The ordinary user runs a copy in the fixture's folder: the build
+    // folder may lie where only its owner can reach.
+    std::string why_not;
+    const std::string reachable = reachable_copy(PLYSWAP_HEADLESS, files.folder.path(), why_not);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto run =
-            run_headless(type_line(typed(c.in)) + type_line(typed(c.out)) + answers(c.answers),
-                         c.unprivileged ? as_unprivileged() : "");
+        if (c.unprivileged && !why_not.empty()) {
+            GTEST_SKIP() << why_not;
+        }
+        const auto run = run_headless(
+            type_line(typed(c.in)) + type_line(typed(c.out)) + answers(c.answers),
+            c.unprivileged ? as_unprivileged() : "", c.unprivileged ? reachable : PLYSWAP_HEADLESS);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(dialog_heads(run), c.dialogs) << run.errors;
         ASSERT_EQ(run.page.size(), 25u);
