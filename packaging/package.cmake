@@ -17,6 +17,19 @@ set(PLYSWAP_GZIP gzip -9nf)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# Every manual page carries one date: the day of the version's changelog
+# entry, which help2man is given as the build's time and the hand-written
+# pages get in the same form ("January 2026").
+find_program(PLYSWAP_PARSECHANGELOG dpkg-parsechangelog REQUIRED)
+execute_process(COMMAND ${PLYSWAP_PARSECHANGELOG} -l ${PLYSWAP_PACKAGING_DIR}/changelog
+                        -STimestamp
+                OUTPUT_VARIABLE PLYSWAP_RELEASE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
+set(PLYSWAP_SAVED_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+set(ENV{SOURCE_DATE_EPOCH} ${PLYSWAP_RELEASE_EPOCH})
+string(TIMESTAMP PLYSWAP_MANUAL_DATE "%B %Y" UTC)
+set(ENV{SOURCE_DATE_EPOCH} "${PLYSWAP_SAVED_EPOCH}")
+
 # The command's manual page: the options from its --help, by help2man, and
 # the rest of the page from packaging/plyswap-convert.h2m.
 find_program(PLYSWAP_HELP2MAN help2man REQUIRED)
@@ -25,7 +38,8 @@ set(PLYSWAP_CONVERT_MAN ${PLYSWAP_STAGED}/plyswap-convert.1)
 add_custom_command(
     OUTPUT ${PLYSWAP_CONVERT_MAN}.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PLYSWAP_STAGED}
-    COMMAND ${PLYSWAP_HELP2MAN} --no-info --section=1
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${PLYSWAP_RELEASE_EPOCH}
+            ${PLYSWAP_HELP2MAN} --no-info --section=1
             "--name=convert PLY files between ASCII and binary encodings"
             --include=${PLYSWAP_CONVERT_H2M} --output=${PLYSWAP_CONVERT_MAN}
             $<TARGET_FILE:plyswap-convert>
@@ -48,7 +62,11 @@ endfunction()
 # The version has no Debian revision, so the packages are native ones, whose
 # changelog is changelog.gz.
 plyswap_compressed(${PLYSWAP_PACKAGING_DIR}/changelog ${PLYSWAP_STAGED}/changelog)
-plyswap_compressed(${PLYSWAP_PACKAGING_DIR}/plyswap.1 ${PLYSWAP_STAGED}/plyswap.1)
+# The window tool's pages, with the version and the date filled in.
+foreach(page plyswap plyswap-headless)
+    configure_file(${PLYSWAP_PACKAGING_DIR}/${page}.1 ${PLYSWAP_STAGED}/${page}.1.in @ONLY)
+    plyswap_compressed(${PLYSWAP_STAGED}/${page}.1.in ${PLYSWAP_STAGED}/${page}.1)
+endforeach()
 add_custom_target(plyswap_package_files ALL DEPENDS ${PLYSWAP_STAGED_FILES})
 
 # Each package's docs folder: the copyright in Debian's machine-readable
@@ -79,8 +97,9 @@ set(PLYSWAP_PACKAGE_COMPONENTS convert)
 
 if(PLYSWAP_WINDOW)
     plyswap_install_program(plyswap window)
-    install(FILES ${PLYSWAP_STAGED}/plyswap.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-            COMPONENT window)
+    plyswap_install_program(plyswap-headless window)
+    install(FILES ${PLYSWAP_STAGED}/plyswap.1.gz ${PLYSWAP_STAGED}/plyswap-headless.1.gz
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT window)
     install(FILES ${PLYSWAP_PACKAGING_DIR}/plyswap.desktop
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT window)
     install(FILES ${PLYSWAP_PACKAGING_DIR}/plyswap.svg
@@ -128,7 +147,8 @@ in a window: it asks for the PLY file to read and the file to write,
 converts the one into the other with the opposite byte order and reports
 what it found.
 .
-It needs an X display. The same conversions from scripts and pipelines are
-in the plyswap-convert package.")
+It needs an X display; plyswap-headless, in this package too, runs the same
+program from a script without one. The same conversions from scripts and
+pipelines are in the plyswap-convert package.")
 
 include(CPack)

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the tool into build/ and starts it in its window.
+# Builds the three programs into build/ (the window tool, its headless
+# twin and plyswap-convert) and starts the tool in its window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/configure-build.sh
-cmake --build build --target plyswap plyswap-headless
+cmake --build build --target plyswap plyswap-headless plyswap-convert
 if [ -z "${DISPLAY:-}" ]; then
     cat >&2 <<'TEXT'
 No display: plyswap shows its console in a window and needs an X display.

@@ -2,9 +2,10 @@
 # Builds the Debian packages of a build folder and tries them as a user
 # would, without installing them: lintian finds no error and no warning in
 # either; each is unpacked into a scratch root of its own, where
-# plyswap-convert answers --version and converts a file, and plyswap run
-# without a display ends with status 1 saying so; the desktop entry is
-# valid; the manual pages render without a warning. Prints each package's
+# plyswap-convert answers --version and converts a file, plyswap run
+# without a display ends with status 1 saying so, and plyswap-headless,
+# which it points to, converts a file from a script; the desktop entry is
+# valid; the manual pages render without a warning and carry one date. Prints each package's
 # Depends and Recommends, and fails when plyswap-convert's would pull in a
 # display stack (X11, GL, GLU, GLEW, GLUT or SDL).
 #
@@ -61,15 +62,31 @@ if [ "$with_window" = ON ]; then
     [[ "$said" == "plyswap: no X display"* ]] || fail "plyswap without a display said: $said"
     desktop-file-validate "$scratch/plyswap/usr/share/applications/plyswap.desktop" ||
         fail "the desktop entry is not valid"
+    # What the message points to is in the package, and converts a file.
+    headless="$scratch/plyswap/usr/bin/plyswap-headless"
+    [[ "$said" == *"plyswap-headless"* && -x "$headless" ]] ||
+        fail "plyswap points to plyswap-headless, which its package does not hold"
+    printf 'text %s\nkey enter\ntext %s\nkey enter\nwait Press any key\nkey space\n' \
+        "$scratch/big.ply" "$scratch/headless.ply" | "$headless" >/dev/null ||
+        fail "plyswap-headless did not end well"
+    cmp -s "$scratch/headless.ply" "$scratch/little.ply" || fail "plyswap-headless gave other bytes"
+    [ -f "$scratch/plyswap/usr/share/man/man1/plyswap-headless.1.gz" ] ||
+        fail "plyswap-headless has no manual page"
 fi
 
 for package in "${packages[@]}"; do
     [ -f "$scratch/$package/usr/share/man/man1/$package.1.gz" ] || fail "$package has no manual page"
 done
+dates=()
 for page in "$scratch"/*/usr/share/man/man1/*.1.gz; do
     warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
+    # .TH NAME SECTION "DATE" ...; help2man quotes the section too.
+    dates+=("$(zcat "$page" | sed -n 's/^\.TH [^ ]* "\{0,1\}1"\{0,1\} "\([^"]*\)".*/\1/p')")
 done
+# One date on every page: the release's.
+[ "$(printf '%s\n' "${dates[@]}" | sort -u | wc -l)" -eq 1 ] ||
+    fail "the manual pages carry different dates: ${dates[*]}"
 if [ "$with_window" = ON ]; then
     echo "check-package: both packages lintian-clean; $version converts unpacked;" \
         "plyswap without a display says so; desktop entry and manual pages clean"
