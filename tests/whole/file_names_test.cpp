@@ -153,7 +153,9 @@ TEST(FileNames, RefusedNamesGiveTheirCodeAndLoseNothing) {
         EXPECT_TRUE(std::filesystem::is_empty(files.folder / "locked"));
         EXPECT_FALSE(std::filesystem::exists(out));
     }
-    // Read as root: the unprivileged runs could not have read it either way.
+    // Read after the runs: the unprivileged ones could not have read it, and
+    // its owner reads it once it is open to its owner again.
+    ASSERT_EQ(::chmod((files.folder / "sealed.ply").c_str(), 0600), 0);
     EXPECT_EQ(read_bytes(files.folder / "sealed.ply"), files.older);
 }
 
