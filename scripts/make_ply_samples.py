@@ -204,6 +204,10 @@ def samples():
               ply(base(face_props=[("list", "uchar", "int", "vertex_index")]), "binary_little_endian")))
     s.append(("uint-list-le.ply", "the face list as 'list uint uint' (4-byte counts)",
               ply(base(face_props=[("list", "uint", "uint", "vertex_indices")]), "binary_little_endian")))
+    s.append(("uint-index-le.ply", "the face list as 'list uchar uint' (unsigned indices)",
+              ply(base(face_props=[("list", "uchar", "uint", "vertex_indices")]), "binary_little_endian")))
+    s.append(("int-count-le.ply", "the face list as 'list int int' (4-byte signed counts)",
+              ply(base(face_props=[("list", "int", "int", "vertex_indices")]), "binary_little_endian")))
     s.append(("double-colours-le.ply", "colours declared float 0..1 (red green blue)",
               ply(base(F3 + [("float", "red"), ("float", "green"), ("float", "blue")],
                        [(0.5, -1.25, 2.75, 0.25, 0.5, 1.0), (-3.0, 4.5, -0.375, 0.0, 0.75, 0.125), (1024.125, -7.75, 0.03125, 1.0, 1.0, 0.5)]),
