@@ -5,6 +5,12 @@ reader, whether the reader read the file, what it read, or how it failed.
     /usr/bin/python3 scripts/peer_readers.py [options] FILE...
     /usr/bin/python3 scripts/peer_readers.py --install      # then exits
 
+For example, the hand-made samples through every reader:
+
+    python3 scripts/make_ply_samples.py build/peer-readers/samples
+    /usr/bin/python3 scripts/peer_readers.py --install --json build/peer-readers/all.jsonl \
+        --index build/peer-readers/samples/index.txt build/peer-readers/samples/*.ply
+
 Options:
     --install          install the readers first: Debian packages with apt-get
                        (through sudo when not root), npm packages into the
@@ -25,11 +31,12 @@ and the npm registry and change with them.
 
 Each reader runs as a child process on a copy of the file in a folder of its
 own, so that a crash, a hang or a file it writes beside its input touches
-nothing else. What it read comes back in one of three ways: a small program
+nothing else. What it read comes back in one of two ways: a small program
 in the reader's own language prints it as JSON (meshio, VTK, Open3D,
 three.js, loaders.gl, OpenMesh); the reader's tool writes another file that
 this script reads (PCL's PCD, PLY files written by MeshLab, CloudCompare,
-assimp and PCL's ply2ply). The file itself is read here too, by a small
+assimp and PCL's ply2ply; so a value changed there may have been changed
+by the tool's writer, not its reader). The file itself is read here too, by a small
 lenient reader of this script's own, and the first records of the vertex
 element are compared value by value:
 
@@ -693,9 +700,6 @@ class OpenMesh(ProgramReader):
         if r.returncode != 0:
             raise RuntimeError("building the OpenMesh program failed: " + (r.stderr.strip().splitlines() or ["?"])[0])
 
-    def prepare(self):
-        super().prepare()
-
     def command(self, path, work, keep, ref):
         return [self.binary(), path, str(keep), os.path.join(work, "result.json")]
 
@@ -1192,7 +1196,7 @@ def install(tool):
 
 
 def main(argv):
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
+    ap = argparse.ArgumentParser(usage="%(prog)s [options] FILE...", description=__doc__,
                                  formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("files", nargs="*")
     ap.add_argument("--install", action="store_true")
