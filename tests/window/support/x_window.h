@@ -7,7 +7,9 @@
 // first one went has the first one's id, a program started after another
 // ended may have its window's. So a window is its id and its life: the
 // number the display's window watch (window_watch.h) gave it when the
-// server reported it made. Only the watch hands out lives.
+// server reported it made. Only the watch hands out lives; a window the
+// support found carries one, and the support acts on it only while the
+// window of that life stands.
 #pragma once
 
 #include <cstdint>
