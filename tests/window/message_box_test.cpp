@@ -7,6 +7,7 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "window/support/dialogs.h"
 #include "window/support/display_env.h"
@@ -52,6 +53,33 @@ TEST_F(MessageBoxOnScreen, ButtonsGiveTheirAnswers) {
         ASSERT_EQ(answer.wait_for(60s), std::future_status::ready);
         EXPECT_EQ(answer.get(), c.want);
     }
+}
+
+TEST_F(MessageBoxOnScreen, EachOfTwoBoxesInARowTakesItsOwnAnswer) {
+    // The second box, of the same caption, is shown as soon as the first is
+    // answered, by a new process whose connection the server may give the
+    // first box's client slot, and so the first box's window id: only the
+    // second box may take the second answer.
+    const DisplayFor shown_on(display());
+    const char* caption = "Asked twice";
+    auto shown = std::make_shared<std::promise<std::pair<BoxAnswer, BoxAnswer>>>();
+    auto answers = shown->get_future();
+    std::thread([shown, caption] {
+        platform::gui::SdlMessageBox box;
+        const BoxAnswer first =
+            box.show(caption, "Line:95\nPath not found\nContinue?", BoxButtons::yes_no);
+        const BoxAnswer second =
+            box.show(caption, "Line:95\nPath not found\nContinue?", BoxButtons::yes_no);
+        shown->set_value({first, second});
+    }).detach();
+    const auto first = wait_for_dialog(display(), caption);
+    ASSERT_TRUE(first) << "shown windows:\n" << window_tree(display());
+    ASSERT_TRUE(answer_dialog(*first, return_key));
+    const auto second = wait_for_dialog(display(), caption);
+    ASSERT_TRUE(second) << "shown windows:\n" << window_tree(display());
+    ASSERT_TRUE(answer_dialog(*second, 1));
+    ASSERT_EQ(answers.wait_for(60s), std::future_status::ready);
+    EXPECT_EQ(answers.get(), std::make_pair(BoxAnswer::yes, BoxAnswer::no));
 }
 
 TEST(MessageBoxWithoutDisplay, AnswersZero) {

@@ -1,6 +1,9 @@
 #include "window/support/dialogs.h"
 
+#include <X11/keysym.h>
+
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -8,17 +11,19 @@
 
 #include "window/support/keys.h"
 #include "window/support/screen.h"
+#include "window/support/window_watch.h"
 
 namespace plyswap::window_test {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int least_button_width = 24;
 
-bool viewable(const XWindow& window) {
-    const CommandResult report = run_command({"xwininfo", "-id", window.hex_id()}, window.display);
-    // A window gone since the tree was listed makes xwininfo fail.
-    return report.ok() && report.out.find("Map State: IsViewable") != std::string::npos;
+milliseconds left_until(Clock::time_point deadline) {
+    return std::max(milliseconds(0),
+                    std::chrono::duration_cast<milliseconds>(deadline - Clock::now()));
 }
 
 // Runs of pixels of row `y` that differ from `background`, at least
@@ -43,22 +48,21 @@ std::vector<std::pair<int, int>> long_runs(const Picture& picture, int y, Rgb ba
 }  // namespace
 
 std::vector<XWindow> windows_titled(const std::string& display, const std::string& title) {
-    const std::string tree = checked_output({"xwininfo", "-root", "-tree"}, display);
-    // Lines such as:      0x200002 "Unhandled Error #76": ()  200x112+540+304  +540+304
-    static const std::regex line_form(R"re(^\s*(0x[0-9a-fA-F]+) "(.*)": \()re");
-    std::vector<XWindow> found;
-    std::istringstream lines(tree);
-    for (std::string line; std::getline(lines, line);) {
-        std::smatch match;
-        if (std::regex_search(line, match, line_form) &&
-            match[2].str().find(title) != std::string::npos) {
-            XWindow window{display, std::stoul(match[1].str(), nullptr, 16)};
-            if (viewable(window)) {
-                found.push_back(window);
+    return shown_windows_among(display, [&] {
+        const std::string tree = checked_output({"xwininfo", "-root", "-tree"}, display);
+        // Lines such as:      0x200002 "Unhandled Error #76": ()  200x112+540+304  +540+304
+        static const std::regex line_form(R"re(^\s*(0x[0-9a-fA-F]+) "(.*)": \()re");
+        std::vector<unsigned long> ids;
+        std::istringstream lines(tree);
+        for (std::string line; std::getline(lines, line);) {
+            std::smatch match;
+            if (std::regex_search(line, match, line_form) &&
+                match[2].str().find(title) != std::string::npos) {
+                ids.push_back(std::stoul(match[1].str(), nullptr, 16));
             }
         }
-    }
-    return found;
+        return ids;
+    });
 }
 
 std::string window_tree(const std::string& display) {
@@ -137,6 +141,7 @@ std::vector<Point> dialog_buttons_within(const XWindow& box, std::size_t count,
                                          milliseconds within) {
     std::vector<Point> buttons;
     std::string last = "no screenshot";
+    bool gone = false;
     const bool found = poll_until(
         [&] {
             try {
@@ -145,46 +150,79 @@ std::vector<Point> dialog_buttons_within(const XWindow& box, std::size_t count,
             } catch (const std::exception& error) {
                 buttons.clear();
                 last = error.what();
+                // A box gone will not be drawn: no need to wait for it.
+                gone = !window_watch(box.display).stands(box);
             }
-            return buttons.size() == count;
+            return buttons.size() == count || gone;
         },
         within, milliseconds(100));
-    if (!found) {
+    if (!found || gone) {
         throw std::runtime_error("wanted " + std::to_string(count) + " buttons in box " +
-                                 box.hex_id() + ", found " + last);
+                                 box.describe() + ", found " + last);
     }
     return buttons;
 }
 
 bool answer_dialog(const XWindow& box, int button, std::size_t count, milliseconds within) {
-    std::optional<Point> at;
-    if (button >= 0) {
-        const std::vector<Point> buttons = dialog_buttons_within(box, count, within);
-        if (static_cast<std::size_t>(button) >= buttons.size()) {
-            throw std::invalid_argument("no button " + std::to_string(button));
-        }
-        at = buttons[static_cast<std::size_t>(button)];
+    if (box.life == 0) {
+        throw std::logic_error("box " + box.hex_id() + " was not found through the window watch");
     }
-    return poll_until(
-        [&] {
-            if (!viewable(box)) {
+    WindowWatch& watch = window_watch(box.display);
+    const Clock::time_point deadline = Clock::now() + within;
+    // Bounded, and not checked: a focus on a window gone waits for nothing.
+    const milliseconds attempt(5000);
+    // How long an answer is given to take before it is given again.
+    const milliseconds answer_time(2000);
+    if (button < 0) {
+        // The server reports the keys it delivers to the box: Return is
+        // pressed again only while no press and release of it has reached
+        // this box. A box given no answer does not go, so its id names it
+        // still when the Return is given again: no box shown after it, with
+        // its id, takes a Return meant for it.
+        if (!watch.watch_keys(box)) {
+            return true;
+        }
+        for (;;) {
+            if (!watch.shown(box)) {
                 return true;
             }
-            // Not checked, and bounded: the box may go between the look and
-            // the answer, and a focus on a window gone waits for nothing.
-            const milliseconds attempt(5000);
-            if (at) {
-                run_command({"xdotool", "mousemove", "--window", box.hex_id(),
-                             std::to_string(at->x), std::to_string(at->y), "click", "1"},
-                            box.display, attempt);
-            } else {
-                run_command({"xdotool", "windowfocus", "--sync", box.hex_id(), "key", "Return"},
-                            box.display, attempt);
+            run_command({"xdotool", "windowfocus", "--sync", box.hex_id(), "key", "Return"},
+                        box.display, attempt);
+            if (watch.wait_for_key_delivered(box, XK_Return,
+                                             std::min(answer_time, left_until(deadline)))) {
+                return watch.wait_until_not_shown(box, left_until(deadline));
             }
-            return poll_until([&] { return !viewable(box); }, milliseconds(2000),
-                              milliseconds(100));
-        },
-        within, milliseconds(0));
+            if (left_until(deadline) == milliseconds(0)) {
+                return !watch.shown(box);
+            }
+        }
+    }
+    if (!watch.shown(box)) {
+        return true;
+    }
+    const std::vector<Point> buttons = dialog_buttons_within(box, count, within);
+    if (static_cast<std::size_t>(button) >= buttons.size()) {
+        throw std::invalid_argument("no button " + std::to_string(button));
+    }
+    const Point at = buttons[static_cast<std::size_t>(button)];
+    // A click's delivery is not reported to other clients: it is given again
+    // after a while, and only while this box still stands. The box only goes
+    // on an answer, so one given again can only reach another box of the
+    // same id if the box took the last one later than that while.
+    for (;;) {
+        if (!watch.shown(box)) {
+            return true;
+        }
+        run_command({"xdotool", "mousemove", "--window", box.hex_id(), std::to_string(at.x),
+                     std::to_string(at.y), "click", "1"},
+                    box.display, attempt);
+        if (watch.wait_until_not_shown(box, std::min(answer_time, left_until(deadline)))) {
+            return true;
+        }
+        if (left_until(deadline) == milliseconds(0)) {
+            return false;
+        }
+    }
 }
 
 }  // namespace plyswap::window_test

@@ -2,6 +2,12 @@
 // found by their title in the window tree, and answered from the keyboard or
 // by clicking their buttons.
 //
+// A box is known by its window's life as well as its id (x_window.h): the
+// next box is shown by a new process, whose connection may take the slot of
+// the one that showed the last box and so make its window with the last
+// box's id, a few milliseconds after that box went, and often with the same
+// title.
+//
 // The message box lays its buttons out in one row, left to right in the
 // program's order (Yes, No). Return presses the default button (Yes); Tab
 // and Escape do nothing, and a close request only makes the program show the
@@ -22,9 +28,9 @@
 
 namespace plyswap::window_test {
 
-// The shown windows, at any depth of the tree, whose name contains `title`.
-// Names are taken as xwininfo prints them, which reads UTF-8 names
-// (_NET_WM_NAME) too.
+// The shown top-level windows whose name contains `title`, each with the
+// life whose name it was. Names are taken as xwininfo prints them, which
+// reads UTF-8 names (_NET_WM_NAME) too.
 std::vector<XWindow> windows_titled(const std::string& display, const std::string& title);
 
 // The window tree as xwininfo prints it, for failure messages.
@@ -34,8 +40,8 @@ std::string window_tree(const std::string& display);
 std::optional<XWindow> wait_for_dialog(const std::string& display, const std::string& title,
                                        milliseconds within = milliseconds(60000));
 
-// Polls until no shown window's name contains `title`; whether that happened
-// within `within`.
+// Polls until no shown top-level window's name contains `title`; whether
+// that happened within `within`.
 bool wait_for_no_dialog(const std::string& display, const std::string& title,
                         milliseconds within = milliseconds(60000));
 
@@ -46,15 +52,21 @@ bool wait_for_no_dialog(const std::string& display, const std::string& title,
 // dialog_buttons_within.
 std::vector<Point> dialog_buttons(const XWindow& box);
 // dialog_buttons, retried until it finds `count` buttons or `within` passes;
-// throws std::runtime_error with what it last found then.
+// throws std::runtime_error with what it last found then, or as soon as the
+// box no longer stands.
 std::vector<Point> dialog_buttons_within(const XWindow& box, std::size_t count,
                                          milliseconds within = milliseconds(60000));
 
 // Answers the box with Return (its default button, Yes) when `button` is
-// negative, else with a click on button `button` (0 = leftmost) of `count`.
-// A box may be shown a while before it takes input: the answer is given
-// again every two seconds while the box is still shown. Whether the box went
-// within `within`.
+// negative, else with a click on button `button` (0 = leftmost) of `count`;
+// whether the box (this life of its id: not a box shown after it) went
+// within `within`, as the server reports.
+//
+// A box may be shown a while before it takes input, so an answer may have
+// to be given again. Return is given again while the server has delivered
+// no press and release of it to the box; once it has, the box is waited for.
+// A click's delivery is not reported to other clients: it is given again
+// every two seconds while the box still stands.
 inline constexpr int return_key = -1;
 bool answer_dialog(const XWindow& box, int button, std::size_t count = 2,
                    milliseconds within = milliseconds(60000));

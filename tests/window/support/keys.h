@@ -1,6 +1,9 @@
 // Driving a window as a user would, through xdotool: the keyboard (after
 // giving the window the input focus; no window manager runs to do it), its
-// size and place, and the window manager's close request.
+// size and place, and the window manager's close request. Each throws
+// std::runtime_error when the window's life no longer stands under its id
+// before it acts (x_window.h), and, but for the keys and the close request,
+// which may end the window's program, after.
 #pragma once
 
 #include <string>
@@ -10,7 +13,8 @@
 
 namespace plyswap::window_test {
 
-// Gives `window` the input focus and waits until the server has done it.
+// Gives `window` the input focus and waits until the server has done it;
+// throws unless the window's life stood under its id before and after.
 void focus(const XWindow& window);
 
 // Types `text` into `window` (focusing it first), 30 ms between keys.

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "window/support/keys.h"
+#include "window/support/window_watch.h"
 
 namespace plyswap::window_test {
 
@@ -89,17 +90,19 @@ std::vector<XWindow> visible_windows_named(const std::string& display, const std
         pattern += c;
     }
     pattern += "$";
-    // Status 1 only says that nothing matched.
-    const CommandResult found =
-        run_command({"xdotool", "search", "--onlyvisible", "--name", pattern}, display);
-    std::vector<XWindow> windows;
-    std::istringstream lines(found.out);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty()) {
-            windows.push_back({display, std::stoul(line)});
+    return shown_windows_among(display, [&] {
+        // Status 1 only says that nothing matched.
+        const CommandResult found =
+            run_command({"xdotool", "search", "--onlyvisible", "--name", pattern}, display);
+        std::vector<unsigned long> ids;
+        std::istringstream lines(found.out);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty()) {
+                ids.push_back(std::stoul(line));
+            }
         }
-    }
-    return windows;
+        return ids;
+    });
 }
 
 XWindow ProgramRun::find_window(milliseconds within) {
@@ -107,9 +110,12 @@ XWindow ProgramRun::find_window(milliseconds within) {
     const bool one = poll_until(
         [&] {
             windows = visible_windows_named(display_, "Untitled");
+            // By life, not id alone: a window shown before the program
+            // started (the last test's, not gone yet) may have gone since,
+            // and the program's window been given its id.
             std::erase_if(windows, [&](const XWindow& window) {
-                return std::any_of(windows_before_.begin(), windows_before_.end(),
-                                   [&](const XWindow& old) { return old.id == window.id; });
+                return std::find(windows_before_.begin(), windows_before_.end(), window) !=
+                       windows_before_.end();
             });
             return windows.size() == 1 || wait_exit(milliseconds(0)).has_value();
         },

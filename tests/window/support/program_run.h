@@ -41,7 +41,8 @@ public:
     bool running() { return !wait_exit(milliseconds(0)).has_value(); }
 
     // The program's top-level window titled "Untitled" (one that was not
-    // there before the program started), polled for until `within`, then
+    // there before the program started: no window of the lives shown then,
+    // whatever its id), polled for until `within`, then
     // moved to 0,0: with no window manager to place it, it shows at -1,-1,
     // and a screenshot cannot capture the row and column off the screen.
     // Throws std::runtime_error (with the program's output and, if it ended,
@@ -61,7 +62,8 @@ private:
 };
 
 // Top-level windows whose name is exactly `name` and which are shown, as
-// xdotool finds them; empty when there are none.
+// xdotool finds them, each with the life whose name it was; empty when there
+// are none.
 std::vector<XWindow> visible_windows_named(const std::string& display, const std::string& name);
 
 }  // namespace plyswap::window_test

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "console/glyph_table.h"
+#include "window/support/window_watch.h"
 
 namespace plyswap::window_test {
 
@@ -159,8 +160,11 @@ Picture parse_ppm(std::string_view bytes) {
 }
 
 Picture screenshot(const XWindow& window) {
-    return parse_ppm(checked_output({"import", "-window", window.hex_id(), "-depth", "8", "ppm:-"},
-                                    window.display));
+    require_standing(window, "before a screenshot");
+    const std::string ppm = checked_output(
+        {"import", "-window", window.hex_id(), "-depth", "8", "ppm:-"}, window.display);
+    require_standing(window, "after a screenshot");
+    return parse_ppm(ppm);
 }
 
 std::string ScreenText::trimmed(int row) const {
@@ -333,8 +337,20 @@ std::ostream& operator<<(std::ostream& out, const Size& size) {
     return out << size.width << 'x' << size.height;
 }
 
+namespace {
+
+// xwininfo's report on `window`, known to be of its life.
+std::string window_report(const XWindow& window) {
+    require_standing(window, "before xwininfo");
+    std::string report = checked_output({"xwininfo", "-id", window.hex_id()}, window.display);
+    require_standing(window, "after xwininfo");
+    return report;
+}
+
+}  // namespace
+
 Size window_size(const XWindow& window) {
-    const std::string report = checked_output({"xwininfo", "-id", window.hex_id()}, window.display);
+    const std::string report = window_report(window);
     return {xwininfo_field(report, "Width"), xwininfo_field(report, "Height")};
 }
 
@@ -350,7 +366,7 @@ Size wait_for_window_size(const XWindow& window, Size wanted, milliseconds withi
 }
 
 Point window_position(const XWindow& window) {
-    const std::string report = checked_output({"xwininfo", "-id", window.hex_id()}, window.display);
+    const std::string report = window_report(window);
     return {xwininfo_field(report, "Absolute upper-left X"),
             xwininfo_field(report, "Absolute upper-left Y")};
 }

@@ -45,7 +45,9 @@ struct Picture {
 Picture parse_ppm(std::string_view bytes);
 
 // The window's contents as the X server holds them (import -window).
-// Throws std::runtime_error when the window cannot be captured.
+// Throws std::runtime_error when the window cannot be captured, or when its
+// life did not stand under its id all through the capture (the picture may
+// be of another window).
 Picture screenshot(const XWindow& window);
 
 struct Cell {
@@ -129,7 +131,8 @@ struct Size {
 };
 std::ostream& operator<<(std::ostream& out, const Size& size);
 
-// The window's inner size as xwininfo reports it; throws when it cannot.
+// The window's inner size as xwininfo reports it; throws when it cannot, or
+// when the window's life did not stand all through the report.
 Size window_size(const XWindow& window);
 
 struct Point {
@@ -138,7 +141,7 @@ struct Point {
     bool operator==(const Point&) const = default;
 };
 // Where the window's top left pixel is on the screen (xwininfo's absolute
-// upper-left corner); throws when it cannot tell.
+// upper-left corner); throws when it cannot tell, as window_size does.
 Point window_position(const XWindow& window);
 // Polls the window's size until it is `wanted` or `within` has passed; the
 // last size seen.

@@ -10,6 +10,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "window/support/window_watch.h"
+
 namespace plyswap::window_test {
 
 namespace {
@@ -79,6 +81,12 @@ XvfbServer::XvfbServer(milliseconds ready_within) {
         if (ready && !died) {
             pid_ = pid;
             display_ = display;
+            try {
+                watch_ = std::make_unique<WindowWatch>(display);
+            } catch (...) {
+                kill_and_reap(pid);
+                throw;
+            }
             return;
         }
         if (died) {
@@ -92,6 +100,9 @@ XvfbServer::XvfbServer(milliseconds ready_within) {
 }
 
 XvfbServer::~XvfbServer() {
+    // Closed while the server still runs: Xlib ends the process on a
+    // connection the server dropped.
+    watch_.reset();
     if (pid_ > 0) {
         kill_and_reap(pid_);
     }

@@ -4,19 +4,24 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 
 #include "window/support/command.h"
 
 namespace plyswap::window_test {
 
+class WindowWatch;
+
 class XvfbServer {
 public:
     // Starts `Xvfb :N -screen 0 1280x1024x24 -nolisten tcp` on the first free
-    // N from 90 up and waits until xdpyinfo reaches it. Throws
-    // std::runtime_error when no server answers within `ready_within`.
+    // N from 90 up and waits until xdpyinfo reaches it, then opens the
+    // display's window watch (window_watch.h), before any program under test
+    // makes a window. Throws std::runtime_error when no server answers within
+    // `ready_within`.
     explicit XvfbServer(milliseconds ready_within = milliseconds(30000));
-    // Kills the server and waits for it.
+    // Closes the window watch, kills the server and waits for it.
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
@@ -27,6 +32,7 @@ public:
 private:
     pid_t pid_ = -1;
     std::string display_;
+    std::unique_ptr<WindowWatch> watch_;
 };
 
 // The server of this test process, started on the first call and killed when
