@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/shown_name.h"
 #include "cli/summary.h"
 #include "conversion/type_words.h"
 
@@ -40,6 +41,10 @@ const char* ending_word(const FileCheck& check) {
     return "lf";
 }
 
+// Bytes of a line for one element beside its name: ", ", a blank and the
+// count; escaped names and long counts may take more.
+constexpr std::size_t element_room = 8;
+
 std::string finding_line(const Finding& finding) {
     std::string line = std::string(severity_word(finding.severity)) + ": ";
     if (finding.header_line) {
@@ -70,13 +75,19 @@ std::vector<std::string> check_lines(const std::string& name, const FileCheck& c
                                 ? std::string("ASCII")
                                 : "binary " + encoding_name(check.encoding));
         if (!check.version.empty()) {
-            line += " " + check.version;
+            line += " " + escaped(check.version);
         }
+        // Room for every element at once: a header may declare very many.
+        std::size_t room = line.size();
         for (const conversion::ElementLayout& element : check.layout.elements) {
-            line += ", " + std::string(conversion::element_name(element)) + " " +
+            room += element.name_size + element_room;
+        }
+        line.reserve(room);
+        for (const conversion::ElementLayout& element : check.layout.elements) {
+            line += ", " + escaped(check.layout.name_of(element)) + " " +
                     with_thousands(static_cast<std::uint64_t>(element.records));
         }
-        lines.push_back(line);
+        lines.push_back(std::move(line));
     }
     for (const Finding& finding : check.findings) {
         lines.push_back(name + ": " + finding_line(finding));
@@ -104,14 +115,14 @@ std::string check_json(const std::string& name, const FileCheck& check) {
             nlohmann::ordered_json properties = nlohmann::ordered_json::array();
             for (const conversion::FieldLayout& field : check.layout.fields_of(element)) {
                 nlohmann::ordered_json property;
-                property["name"] = std::string(conversion::field_name(field));
+                property["name"] = std::string(check.layout.name_of(field));
                 property["type"] = std::string(conversion::type_word(field.type).name);
                 if (field.is_list) {
                     property["count_type"] = std::string(conversion::type_word(field.count).name);
                 }
                 properties.push_back(property);
             }
-            elements.push_back({{"name", std::string(conversion::element_name(element))},
+            elements.push_back({{"name", std::string(check.layout.name_of(element))},
                                 {"count", element.records},
                                 {"properties", properties}});
         }

@@ -165,6 +165,9 @@ void HeaderReader::finish_line(std::uint64_t next) {
     if (line_.text_is("end_header")) {
         header_.verdict = format_found_ ? HeaderVerdict::accepted : HeaderVerdict::no_format_line;
         header_.length = next;
+        // The names seen are the body's memory now.
+        std::unordered_set<std::string>().swap(element_names_);
+        std::unordered_set<std::string>().swap(property_names_);
         return;
     }
     if (!format_found_) {

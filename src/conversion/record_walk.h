@@ -21,6 +21,7 @@ enum class WalkEnd : std::uint8_t {
 
 // Where the walk stands, for sources to say where a value was.
 struct WalkPlace {
+    const RecordLayout* layout = nullptr;  // what the names are read from
     const ElementLayout* element = nullptr;
     std::int64_t record = 0;  // counted from 0
     const FieldLayout* field = nullptr;
@@ -48,6 +49,7 @@ template <typename Source, typename Sink>
 WalkEnd walk_records(const RecordLayout& layout, Source& source, Sink& sink, WalkNotes& notes,
                      RecordRange range = {}) {
     WalkPlace place;
+    place.layout = &layout;
     std::int64_t skip = range.first;
     std::int64_t left = range.count;
     for (const ElementLayout& element : layout.elements) {

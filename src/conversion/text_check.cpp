@@ -18,13 +18,18 @@ public:
     void begin_record(const WalkPlace& place) {
         ++begun_;
         open_ = true;
-        element_ = static_cast<std::size_t>(place.element - layout_.elements.data());
+        const auto element = static_cast<std::size_t>(place.element - layout_.elements.data());
+        if (element != element_ || !looked_known_) {
+            element_ = element;
+            looked_at_ = inspections_.fields_of(element);
+            looked_known_ = true;
+        }
         line_ = source_.line();
     }
     void value(const WalkPlace& place, const Number& number) {
         const auto fields = layout_.fields_of(*place.element);
         const auto field = static_cast<std::size_t>(place.field - fields.data());
-        const Inspection inspection = inspections_.of(element_, field);
+        const Inspection inspection = looked_at_.empty() ? Inspection::none : looked_at_[field];
         if (place.field->is_list && !place.in_list) {
             if (number.integer < 0) {
                 inspections_.negative_count(element_, place.record, line_);
@@ -51,6 +56,9 @@ private:
     std::int64_t begun_;
     bool open_ = false;
     std::size_t element_ = 0;
+    // What the element's fields are looked at for, found once an element.
+    std::span<const Inspection> looked_at_;
+    bool looked_known_ = false;
     std::uint64_t line_ = 0;
 };
 

@@ -72,10 +72,10 @@ WalkEnd TextValues::stop(ValueFault::Kind kind, const WalkPlace& place, ValueTyp
     ValueFault fault;
     fault.kind = kind;
     fault.line = line_;
-    fault.element = std::string(element_name(*place.element));
+    fault.element = std::string(place.layout->name_of(*place.element));
     fault.record = place.record;
     if (place.field != nullptr) {
-        fault.property = std::string(field_name(*place.field));
+        fault.property = std::string(place.layout->name_of(*place.field));
     }
     fault.in_list = place.in_list;
     fault.item = place.item;

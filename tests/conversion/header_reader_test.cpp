@@ -156,7 +156,7 @@ TEST(HeaderReader, VersionCountsLayoutAndWhatTheCheckerNotes) {
     ASSERT_EQ(layout.fields_of(layout.elements[1]).size(), 1u);
     const FieldLayout& list = layout.fields_of(layout.elements[1])[0];
     EXPECT_TRUE(list.is_list);
-    EXPECT_EQ(field_name(list), "vertex_indices");
+    EXPECT_EQ(layout.name_of(list), "vertex_indices");
     EXPECT_EQ(type_word(list.count).name, "uchar");
     EXPECT_EQ(type_word(list.type).name, "int");
     std::vector<std::pair<HeaderNote::Kind, std::uint64_t>> notes;
