@@ -79,7 +79,9 @@ public:
         : options_(options), input_(input, options.buffer_bytes), findings_(check_, options.kept) {}
 
     FileCheck run() {
-        HeaderReader reader;
+        // A stream that may never end has its header lines bounded; a file ends.
+        HeaderReader reader(input_.source().reads_at_offsets() ? 0
+                                                               : HeaderReader::stream_line_bytes);
         if (!read_header(reader)) {
             return finish();
         }

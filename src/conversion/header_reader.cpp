@@ -19,6 +19,9 @@ bool is_keyword(const HeaderLine& line, std::string_view word) {
     return line.word_is(0, word);
 }
 
+static_assert(HeaderReader::stream_line_bytes == 1048576,
+              "the messages of a line too long name its bound");
+
 }  // namespace
 
 std::string_view encoding_word(Encoding encoding) {
@@ -49,6 +52,8 @@ std::string_view refusal_reason(HeaderVerdict verdict) {
             return stream_messages::layout_before_format;
         case HeaderVerdict::unreadable_count:
             return stream_messages::unreadable_count;
+        case HeaderVerdict::line_too_long:
+            return stream_messages::line_too_long_for_stream;
         case HeaderVerdict::reading:
         case HeaderVerdict::accepted:
             break;
@@ -80,7 +85,20 @@ std::size_t HeaderReader::take(std::span<const std::uint8_t> bytes) {
                 }
             } else {
                 take_line_byte(carriage_return, at - 1);
+                if (done()) {
+                    // The CR was the byte too many: this one is not taken.
+                    --used;
+                    --offset_;
+                    break;
+                }
             }
+        }
+        if ((byte == carriage_return || byte == line_feed) && !ending_known_ &&
+            first_line_letters_ < 3) {
+            // Either way the first line ends here, and it is not "ply".
+            header_.verdict = HeaderVerdict::not_ply;
+            header_.lines = 1;
+            break;
         }
         if (byte == carriage_return) {
             if (cr_lines_) {
@@ -114,7 +132,32 @@ void HeaderReader::take_end_of_input() {
     header_.verdict = any_byte_ ? HeaderVerdict::no_end_header : HeaderVerdict::empty_input;
 }
 
+bool HeaderReader::first_line_goes_on(std::uint8_t byte) {
+    static constexpr std::string_view word = "ply";
+    if (byte == blank) {
+        // Blanks before the word or after it, as a line's text is trimmed.
+        return first_line_letters_ == 0 || first_line_letters_ == word.size();
+    }
+    if (first_line_letters_ < word.size() &&
+        byte == static_cast<std::uint8_t>(word[first_line_letters_])) {
+        ++first_line_letters_;
+        return true;
+    }
+    return false;
+}
+
 void HeaderReader::take_line_byte(std::uint8_t byte, std::uint64_t at) {
+    ++line_bytes_;
+    if (longest_line_ != 0 && line_bytes_ > longest_line_) {
+        header_.verdict = HeaderVerdict::line_too_long;
+        header_.lines = line_number_;
+        return;
+    }
+    if (!ending_known_ && !first_line_goes_on(byte)) {
+        header_.verdict = HeaderVerdict::not_ply;
+        header_.lines = 1;
+        return;
+    }
     line_.take(static_cast<char>(byte));
     if (raw_.size() < kept_comment_bytes) {
         raw_.push_back(static_cast<char>(byte));
@@ -149,6 +192,7 @@ void HeaderReader::end_line(LineEnding ending, std::uint64_t next) {
     finish_line(next);
     line_.reset();
     raw_.clear();
+    line_bytes_ = 0;
     word_ = 0;
     in_word_ = false;
     ++line_number_;

@@ -36,6 +36,7 @@ enum class HeaderVerdict : std::uint8_t {
     unknown_format,        // the format line names no encoding
     layout_before_format,  // an element or property line before the format line
     unreadable_count,      // a count that gives a numeric error (a prefix form too long)
+    line_too_long,         // a line longer than a stream's header lines may be
 };
 
 // A header line that many readers reject, though it changes nothing here.
@@ -95,6 +96,13 @@ public:
     static constexpr std::size_t kept_comments = 1000;
     static constexpr std::size_t kept_comment_bytes = 1024;
     static constexpr std::size_t kept_notes = 100;
+    // The longest header line taken from a stream that may never end (a
+    // pipe, a device): far longer than any real header line.
+    static constexpr std::uint64_t stream_line_bytes = std::uint64_t{1} << 20;
+
+    // `longest_line` bounds every line's bytes, its line end not counted;
+    // 0 for no bound (a file, which ends).
+    explicit HeaderReader(std::uint64_t longest_line = 0) : longest_line_(longest_line) {}
 
     // Takes the input's next bytes; returns how many belong to the header
     // (all of them, unless it ended among them).
@@ -115,6 +123,8 @@ private:
     void take_layout_line();
     void note(HeaderNote::Kind kind);
     void keep_comment(std::vector<std::string>& into, std::size_t keyword_length);
+    // Whether the first line, with `byte` next, can still read as "ply".
+    bool first_line_goes_on(std::uint8_t byte);
 
     // Counts a header line's numbers give a numeric error through.
     struct FirstError final : runtime::ErrorReporter {
@@ -126,6 +136,7 @@ private:
         }
     };
 
+    std::uint64_t longest_line_;
     ReadHeader header_;
     HeaderLine line_;
     FirstError errors_;
@@ -136,9 +147,12 @@ private:
     bool ending_known_ = false;  // the first line has ended
     std::uint64_t line_number_ = 1;
     bool format_found_ = false;
-    // The current line's raw first bytes, and where its second word lies.
+    // The current line's raw first bytes and its length; where its second
+    // word lies.
     std::string raw_;
-    std::size_t word_ = 0;  // words begun on the line
+    std::uint64_t line_bytes_ = 0;
+    std::size_t first_line_letters_ = 0;  // of "ply", on the first line
+    std::size_t word_ = 0;                // words begun on the line
     bool in_word_ = false;
     std::uint64_t second_word_begin_ = 0;
     std::uint64_t second_word_end_ = 0;

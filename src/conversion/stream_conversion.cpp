@@ -15,12 +15,22 @@ namespace plyswap::conversion {
 namespace {
 
 // The rows a header refused on its own gives.
-std::vector<std::string> header_refusal(HeaderVerdict verdict) {
-    return {std::string(messages::cannot_read_file), std::string(refusal_reason(verdict))};
+std::vector<std::string> header_refusal(const ReadHeader& header) {
+    if (header.verdict == HeaderVerdict::line_too_long) {
+        return {std::string(messages::cannot_read_file),
+                "Header line " + std::to_string(header.lines) + " " +
+                    std::string(stream_messages::header_line_too_long_for_stream)};
+    }
+    return {std::string(messages::cannot_read_file), std::string(refusal_reason(header.verdict))};
 }
 
 // Header bytes kept past which room for the most kept is set aside at once.
 constexpr std::size_t large_header_bytes = std::size_t{64} << 10;
+
+// A stream that may never end has its header lines bounded; a file ends.
+HeaderReader reader_for(const platform::InputStream& input) {
+    return HeaderReader(input.reads_at_offsets() ? 0 : HeaderReader::stream_line_bytes);
+}
 
 Encoding default_target(Encoding from) {
     switch (from) {
@@ -87,7 +97,7 @@ StreamConversion::StreamConversion(platform::InputStream& input, platform::Outpu
 
 StreamReport StreamConversion::run() {
     StreamReport report;
-    HeaderReader reader;
+    HeaderReader reader = reader_for(input_.source());
     if (!read_header(reader, report)) {
         return report;
     }
@@ -245,7 +255,7 @@ bool StreamConversion::read_header(HeaderReader& reader, StreamReport& report) {
         input_.consume(used);
     }
     if (reader.header().verdict != HeaderVerdict::accepted) {
-        report.refusal = header_refusal(reader.header().verdict);
+        report.refusal = header_refusal(reader.header());
         return false;
     }
     return true;

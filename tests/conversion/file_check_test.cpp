@@ -227,6 +227,37 @@ TEST(FileCheck, EachProblemIsFoundWhereItIs) {
     }
 }
 
+// A stream that never ends is refused as soon as it cannot be a header:
+// its first byte, or a line from a pipe longer than any header line.
+TEST(FileCheck, AnEndlessStreamIsRefusedAtOnce) {
+    struct Case {
+        const char* name;
+        std::string head;
+        std::string says;
+        std::uint64_t line;
+        std::uint64_t most_read;
+    };
+    const Case cases[] = {
+        {"zero bytes from the first", "", "Header does not have 'ply' as 1st line", 1,
+         std::size_t{1} << 20},
+        {"a line that never ends after the format line", "ply\nformat ascii 1.0\ncomment ",
+         "A line longer than 1,048,576 bytes, the most a header line read from a pipe or device "
+         "may hold",
+         3, std::size_t{2} << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EndlessInput in(c.head);
+        const conversion::FileCheck result = conversion::check_file(in);
+        EXPECT_FALSE(result.header_accepted);
+        ASSERT_EQ(result.findings.size(), 1u);
+        EXPECT_EQ(result.findings[0].kind, "refused");
+        EXPECT_EQ(result.findings[0].message, c.says);
+        EXPECT_EQ(result.findings[0].header_line, c.line);
+        EXPECT_LE(in.given(), c.most_read);
+    }
+}
+
 TEST(FileCheck, TheFirstTwentyProblemsAreKeptAndTheRestCounted) {
     std::string file = "ply\nformat ascii 1.0\nelement vertex 30\nproperty uchar c\nend_header\n";
     for (int i = 0; i < 30; ++i) {

@@ -1,5 +1,7 @@
-// plyswap-convert against headers made to hurt: the largest headers checked
-// and converted within the memory figure, with the whole JSON written.
+// plyswap-convert against headers made to hurt: an endless stream refused
+// after its first bytes, header lines from a pipe bounded (from a file
+// not), the largest headers checked and converted within the memory figure
+// with the whole JSON written.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +17,67 @@ namespace {
 
 // The figure the README gives for every header accepted.
 constexpr long memory_figure_kib = 32 * 1024;
+
+const std::string line_too_long =
+    "longer than 1,048,576 bytes, the most a header line read from a pipe or device may hold";
+
+CommandOptions input_from(const std::string& path) {
+    CommandOptions options;
+    options.standard_input = path;
+    return options;
+}
+
+// A shell command line, for a stream made by other programs.
+CommandResult shell(const std::string& command_line) {
+    return run_command_line({"/bin/sh", "-c", command_line});
+}
+
+TEST(ConvertHostileHeaders, AnEndlessStreamThatCannotBePlyIsRefusedAfterItsFirstBytes) {
+    TempFolder folder;
+    const CommandOptions zeros = input_from("/dev/zero");
+    const CommandResult converted = run_convert({"-", folder / "out.ply"}, zeros);
+    EXPECT_EQ(converted.status, 1);
+    EXPECT_EQ(converted.err,
+              "plyswap-convert: standard input: Can not read this type of file\n"
+              "plyswap-convert: standard input: Header does not have 'ply' as 1st line\n");
+    EXPECT_EQ(folder_names(folder.path()), std::vector<std::string>{}) << "nothing is written";
+    const CommandResult to_output = run_convert({"-", "-"}, zeros);
+    EXPECT_EQ(to_output.status, 1);
+    EXPECT_EQ(to_output.out, "");
+    const CommandResult checked = run_convert({"--check", "-"}, zeros);
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_EQ(checked.out,
+              "standard input: error: header line 1: Header does not have 'ply' as 1st line\n");
+    EXPECT_EQ(checked.err, "");
+    // A header line that never ends, through a pipe.
+    const std::string endless_line =
+        "(printf 'ply\\nformat ascii 1.0\\ncomment '; cat /dev/zero) | " + convert_command;
+    const CommandResult line_checked = shell(endless_line + " --check -");
+    EXPECT_EQ(line_checked.status, 1);
+    EXPECT_EQ(line_checked.out,
+              "standard input: error: header line 3: A line " + line_too_long + "\n");
+    const CommandResult line_converted = shell(endless_line + " - " + (folder / "out.ply"));
+    EXPECT_EQ(line_converted.status, 1);
+    EXPECT_EQ(line_converted.err,
+              "plyswap-convert: standard input: Can not read this type of file\n"
+              "plyswap-convert: standard input: Header line 3 is " +
+                  line_too_long + "\n");
+    EXPECT_EQ(folder_names(folder.path()), std::vector<std::string>{});
+}
+
+TEST(ConvertHostileHeaders, ALongHeaderLineIsReadFromAFileButNotFromAPipe) {
+    TempFolder folder;
+    const std::string file = folder / "long.ply";
+    write_file(file, "ply\nformat ascii 1.0\ncomment " + std::string(std::size_t{2} << 20, 'c') +
+                         "\nelement vertex 1\nproperty float x\nend_header\n1.5\n");
+    const std::string ok = ": ok, ASCII 1.0, vertex 1\n";
+    EXPECT_EQ(run_convert({"--check", file}).out, file + ok);
+    // Standard input from the file is a file too.
+    EXPECT_EQ(run_convert({"--check", "-"}, input_from(file)).out, "standard input" + ok);
+    const CommandResult piped = shell("cat '" + file + "' | " + convert_command + " --check -");
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.out, "standard input: error: header line 3: A line " + line_too_long + "\n");
+}
 
 // 100,000 elements of one property each: a header of 3.4 MB.
 void write_many_elements(const std::string& path, bool text) {
