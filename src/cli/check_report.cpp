@@ -154,6 +154,25 @@ void write_check_json(const std::string& name, const FileCheck& check,
         head["line_ending"] = ending_word(check);
         head["comments"] = check.comments;
         head["obj_info"] = check.obj_info;
+        const auto cuts = [](const std::vector<conversion::CutText>& cut) {
+            nlohmann::ordered_json list = nlohmann::ordered_json::array();
+            for (const conversion::CutText& text : cut) {
+                list.push_back({{"index", text.index}, {"length", text.length}});
+            }
+            return list;
+        };
+        if (!check.comments_cut.empty()) {
+            head["comments_cut"] = cuts(check.comments_cut);
+        }
+        if (!check.obj_info_cut.empty()) {
+            head["obj_info_cut"] = cuts(check.obj_info_cut);
+        }
+        if (check.more_comments > 0) {
+            head["more_comments"] = check.more_comments;
+        }
+        if (check.more_obj_info > 0) {
+            head["more_obj_info"] = check.more_obj_info;
+        }
         if (check.layout.fields_left_out > 0) {
             tail["more_properties"] = check.layout.fields_left_out;
         }

@@ -27,8 +27,24 @@ std::string note_text(HeaderNote::Kind kind) {
             return "a second element of the same name";
         case HeaderNote::Kind::duplicate_property:
             return "a second property of the same name in one element";
+        case HeaderNote::Kind::control_byte:
+            return "a control byte";
+        case HeaderNote::Kind::uncommon_count:
+            return "an element count many readers reject";
     }
     return {};
+}
+
+std::string note_text(const HeaderNote& note) {
+    switch (note.kind) {
+        case HeaderNote::Kind::control_byte:
+            return note_text(note.kind) + " (" + note.detail + ") in the line";
+        case HeaderNote::Kind::uncommon_count:
+            return note_text(note.kind) + " (" + note.detail + ")";
+        default:
+            break;
+    }
+    return note_text(note.kind);
 }
 
 class Findings {
@@ -93,9 +109,13 @@ public:
         check_.mixed_endings = header.mixed_endings;
         check_.comments = std::move(header.comments);
         check_.obj_info = std::move(header.obj_info);
+        check_.comments_cut = std::move(header.comments_cut);
+        check_.obj_info_cut = std::move(header.obj_info_cut);
+        check_.more_comments = header.more_comments;
+        check_.more_obj_info = header.more_obj_info;
         check_.header_bytes = header.length;
         for (const HeaderNote& note : header.notes) {
-            findings_.add({"header_line", Severity::warning, note_text(note.kind), note.line,
+            findings_.add({"header_line", Severity::warning, note_text(note), note.line,
                            std::nullopt, std::nullopt, std::nullopt, std::nullopt});
         }
         for (std::uint64_t more = header.notes.size(); more < header.note_count; ++more) {

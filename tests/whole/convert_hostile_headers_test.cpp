@@ -1,7 +1,8 @@
 // plyswap-convert against headers made to hurt: an endless stream refused
 // after its first bytes, header lines from a pipe bounded (from a file
 // not), the largest headers checked and converted within the memory figure
-// with the whole JSON written.
+// with the whole JSON written, and names with control bytes and cut
+// comments shown as they are.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -174,6 +175,48 @@ TEST(ConvertHostileHeaders, JsonCountsThePropertiesPastThoseListed) {
     EXPECT_EQ(object["elements"][0]["properties"][262143]["name"], "p262143");
     EXPECT_EQ(object["more_properties"], 3);
     EXPECT_EQ(object["body_bytes"], properties);
+}
+
+TEST(ConvertHostileHeaders, JsonShowsWholeNamesAndMarksWhatItCut) {
+    TempFolder folder;
+    const std::string file = folder / "named.ply";
+    const std::string comment(2000, 'c');
+    write_file(file, "ply\nformat binary_little_endian 1.0\ncomment " + comment +
+                         "\ncomment short\nobj_info " + std::string(1500, 'o') + "\nelement vert" +
+                         std::string(1, '\0') +
+                         "ex 1\nproperty uchar a\x01"
+                         "b\nend_header\n\x07");
+    const CommandResult result = run_convert({"--check", "--json", file});
+    EXPECT_EQ(result.status, 4);
+    const nlohmann::json object = nlohmann::json::parse(result.out);
+    EXPECT_EQ(object["elements"][0]["name"], std::string("vert\0ex", 7));
+    EXPECT_EQ(object["elements"][0]["properties"][0]["name"],
+              "a\x01"
+              "b");
+    // What is kept of a comment is its line's first 1,024 bytes.
+    EXPECT_EQ(object["comments"][0], comment.substr(0, 1024 - 8));
+    EXPECT_EQ(object["comments"][1], "short");
+    EXPECT_EQ(object["comments_cut"], (nlohmann::json::array({{{"index", 0}, {"length", 2000}}})));
+    EXPECT_EQ(object["obj_info_cut"], (nlohmann::json::array({{{"index", 0}, {"length", 1500}}})));
+    ASSERT_EQ(object["problems"].size(), 2u);
+    EXPECT_EQ(object["problems"][0]["message"], "a control byte (\\x00) in the line");
+    EXPECT_EQ(object["problems"][0]["position"], (nlohmann::json{{"header_line", 6}}));
+    EXPECT_EQ(object["problems"][1]["position"], (nlohmann::json{{"header_line", 7}}));
+    // A file with nothing cut says nothing of cuts.
+    const std::string plain = folder / "plain.ply";
+    write_file(plain,
+               "ply\nformat ascii 1.0\ncomment short\nelement v 1\nproperty float x\n"
+               "end_header\n1\n");
+    const nlohmann::json plain_object =
+        nlohmann::json::parse(run_convert({"--check", "--json", plain}).out);
+    EXPECT_FALSE(plain_object.contains("comments_cut"));
+    EXPECT_FALSE(plain_object.contains("obj_info_cut"));
+    EXPECT_FALSE(plain_object.contains("more_properties"));
+    // People read the control bytes escaped, each message on its line.
+    const CommandResult lines = run_convert({"--check", file});
+    EXPECT_EQ(lines.out, file + ": warning: header line 6: a control byte (\\x00) in the line\n" +
+                             file +
+                             ": warning: header line 7: a control byte (\\x01) in the line\n");
 }
 
 }  // namespace
