@@ -14,20 +14,38 @@
 
 namespace plyswap::cli {
 
+namespace {
+
+void write_json_line(std::FILE* out, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), out);
+}
+
+// A file that could not be opened, read or checked: the error line, and
+// with json its object.
+CheckResult unreadable(const CheckRequest& request, const std::string& shown,
+                       const std::string& reason) {
+    CheckResult result;
+    result.status = failed;
+    result.errors.push_back(shown + ": " + reason);
+    if (request.json) {
+        write_json_line(request.json_out, unreadable_json(request.input, reason) + "\n");
+        std::fflush(request.json_out);
+    }
+    return result;
+}
+
+}  // namespace
+
 CheckResult check_one(const CheckRequest& request) {
     const std::string shown = shown_input(request.input);
     const bool from_standard_input = request.input == "-";
     const platform::OpenedInput input = from_standard_input
                                             ? platform::describe_input(STDIN_FILENO)
                                             : platform::open_input_file(request.input);
-    CheckResult result;
     if (input.descriptor < 0) {
-        result.status = failed;
-        result.errors.push_back(shown + ": " +
-                                (input.refusal.empty()
-                                     ? std::string(std::strerror(input.error))
-                                     : "is " + input.refusal + ", not a file to read"));
-        return result;
+        return unreadable(request, shown,
+                          input.refusal.empty() ? std::string(std::strerror(input.error))
+                                                : "is " + input.refusal + ", not a file to read");
     }
     platform::DescriptorInput in(input.descriptor);
     conversion::CheckOptions options;
@@ -41,21 +59,22 @@ CheckResult check_one(const CheckRequest& request) {
         ::close(input.descriptor);
     }
     if (!checked) {
-        result.status = failed;
-        result.errors.push_back(shown + ": not enough memory to check it");
-        return result;
+        return unreadable(request, shown, "not enough memory to check it");
     }
     const conversion::FileCheck& check = *checked;
     if (check.failure) {
-        result.status = failed;
-        result.errors.push_back(shown + ": reading byte " +
-                                std::to_string(check.failure->offset + 1) + ": " +
-                                std::strerror(check.failure->error));
-        return result;
+        return unreadable(request, shown,
+                          "reading byte " + std::to_string(check.failure->offset + 1) + ": " +
+                              std::strerror(check.failure->error));
     }
+    CheckResult result;
     result.status = check.errors > 0 ? refused : check.warnings > 0 ? warned : converted;
     if (request.json) {
-        result.report.push_back(check_json(request.input, check));
+        write_check_json(request.input, check, [&request](std::string_view piece) {
+            write_json_line(request.json_out, piece);
+        });
+        write_json_line(request.json_out, "\n");
+        std::fflush(request.json_out);
     } else {
         result.report = check_lines(shown, check);
     }

@@ -3,6 +3,7 @@
 // or as one JSON object.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,17 @@ struct CheckRequest {
     std::string input;  // as typed; "-" for standard input
     bool json = false;
     bool strict = false;
+    // Where a JSON object goes, with its line end: written as it is made,
+    // so that a long one is never held whole. Every file gets one, a file
+    // that cannot be opened or read too.
+    std::FILE* json_out = stdout;
 };
 
 struct CheckResult {
     // failed (could not be read), refused (errors), warned, or converted (sound).
     Status status = converted;
-    // Lines for standard output: the report.
+    // Lines for standard output: the report (with json, none: the object
+    // has gone to json_out).
     std::vector<std::string> report;
     // Lines for standard error, each to follow the program's name.
     std::vector<std::string> errors;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/shown_name.h"
 #include "cli/summary.h"
 #include "conversion/type_words.h"
 
@@ -40,6 +41,39 @@ const char* ending_word(const FileCheck& check) {
     return "lf";
 }
 
+// JSON text of a value. Names and comments are bytes: what is not UTF-8
+// is shown as U+FFFD.
+std::string dumped(const nlohmann::ordered_json& value) {
+    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// Pieces of text handed on in runs of some kilobytes.
+class JsonPieces {
+public:
+    explicit JsonPieces(const std::function<void(std::string_view)>& write) : write_(write) {}
+    void put(std::string_view piece) {
+        held_ += piece;
+        if (held_.size() >= run_bytes) {
+            flush();
+        }
+    }
+    void flush() {
+        if (!held_.empty()) {
+            write_(held_);
+            held_.clear();
+        }
+    }
+
+private:
+    static constexpr std::size_t run_bytes = std::size_t{64} << 10;
+    const std::function<void(std::string_view)>& write_;
+    std::string held_;
+};
+
+// Bytes of a line for one element beside its name: ", ", a blank and the
+// count; escaped names and long counts may take more.
+constexpr std::size_t element_room = 8;
+
 std::string finding_line(const Finding& finding) {
     std::string line = std::string(severity_word(finding.severity)) + ": ";
     if (finding.header_line) {
@@ -70,13 +104,19 @@ std::vector<std::string> check_lines(const std::string& name, const FileCheck& c
                                 ? std::string("ASCII")
                                 : "binary " + encoding_name(check.encoding));
         if (!check.version.empty()) {
-            line += " " + check.version;
+            line += " " + escaped(check.version);
         }
+        // Room for every element at once: a header may declare very many.
+        std::size_t room = line.size();
         for (const conversion::ElementLayout& element : check.layout.elements) {
-            line += ", " + std::string(conversion::element_name(element)) + " " +
+            room += element.name_size + element_room;
+        }
+        line.reserve(room);
+        for (const conversion::ElementLayout& element : check.layout.elements) {
+            line += ", " + escaped(check.layout.name_of(element)) + " " +
                     with_thousands(static_cast<std::uint64_t>(element.records));
         }
-        lines.push_back(line);
+        lines.push_back(std::move(line));
     }
     for (const Finding& finding : check.findings) {
         lines.push_back(name + ": " + finding_line(finding));
@@ -89,36 +129,56 @@ std::vector<std::string> check_lines(const std::string& name, const FileCheck& c
     return lines;
 }
 
-std::string check_json(const std::string& name, const FileCheck& check) {
+std::string unreadable_json(const std::string& name, const std::string& reason) {
     nlohmann::ordered_json object;
     object["file"] = name;
-    object["verdict"] = check_verdict(check);
+    object["verdict"] = "unreadable";
+    object["reason"] = reason;
+    object["problems"] = nlohmann::ordered_json::array();
+    object["more_problems"] = 0;
+    return dumped(object);
+}
+
+void write_check_json(const std::string& name, const FileCheck& check,
+                      const std::function<void(std::string_view)>& write) {
+    // The fields before the elements and after them are small objects
+    // made whole; the elements between them are written one by one, each
+    // property on its own, so that no tree of the whole header is made.
+    nlohmann::ordered_json head;
+    head["file"] = name;
+    head["verdict"] = check_verdict(check);
+    nlohmann::ordered_json tail;
     if (check.header_accepted) {
-        object["encoding"] = std::string(conversion::encoding_word(check.encoding));
-        object["version"] = check.version;
-        object["line_ending"] = ending_word(check);
-        object["comments"] = check.comments;
-        object["obj_info"] = check.obj_info;
-        nlohmann::ordered_json elements = nlohmann::ordered_json::array();
-        for (const conversion::ElementLayout& element : check.layout.elements) {
-            nlohmann::ordered_json properties = nlohmann::ordered_json::array();
-            for (const conversion::FieldLayout& field : check.layout.fields_of(element)) {
-                nlohmann::ordered_json property;
-                property["name"] = std::string(conversion::field_name(field));
-                property["type"] = std::string(conversion::type_word(field.type).name);
-                if (field.is_list) {
-                    property["count_type"] = std::string(conversion::type_word(field.count).name);
-                }
-                properties.push_back(property);
+        head["encoding"] = std::string(conversion::encoding_word(check.encoding));
+        head["version"] = check.version;
+        head["line_ending"] = ending_word(check);
+        head["comments"] = check.comments;
+        head["obj_info"] = check.obj_info;
+        const auto cuts = [](const std::vector<conversion::CutText>& cut) {
+            nlohmann::ordered_json list = nlohmann::ordered_json::array();
+            for (const conversion::CutText& text : cut) {
+                list.push_back({{"index", text.index}, {"length", text.length}});
             }
-            elements.push_back({{"name", std::string(conversion::element_name(element))},
-                                {"count", element.records},
-                                {"properties", properties}});
+            return list;
+        };
+        if (!check.comments_cut.empty()) {
+            head["comments_cut"] = cuts(check.comments_cut);
         }
-        object["elements"] = elements;
-        object["header_bytes"] = check.header_bytes;
-        object["body_bytes"] = check.body_bytes;
-        object["bytes_after_last_record"] = check.tail_bytes;
+        if (!check.obj_info_cut.empty()) {
+            head["obj_info_cut"] = cuts(check.obj_info_cut);
+        }
+        if (check.more_comments > 0) {
+            head["more_comments"] = check.more_comments;
+        }
+        if (check.more_obj_info > 0) {
+            head["more_obj_info"] = check.more_obj_info;
+        }
+        if (check.layout.fields_left_out > 0) {
+            tail["more_properties"] = check.layout.fields_left_out;
+        }
+        tail["header_bytes"] = check.header_bytes;
+        tail["body_bytes"] = check.body_bytes;
+        tail["bytes_after_last_record"] = check.tail_bytes;
     }
     nlohmann::ordered_json problems = nlohmann::ordered_json::array();
     for (const Finding& finding : check.findings) {
@@ -143,10 +203,40 @@ std::string check_json(const std::string& name, const FileCheck& check) {
                             {"message", finding.message},
                             {"position", position}});
     }
-    object["problems"] = problems;
-    object["more_problems"] = check.finding_count - check.findings.size();
-    // Names and comments are bytes: what is not UTF-8 is shown as U+FFFD.
-    return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    tail["problems"] = problems;
+    tail["more_problems"] = check.finding_count - check.findings.size();
+
+    JsonPieces out(write);
+    std::string text = dumped(head);
+    text.pop_back();  // the closing brace: more fields follow
+    out.put(text);
+    if (check.header_accepted) {
+        out.put(",\"elements\":[");
+        for (std::size_t e = 0; e < check.layout.elements.size(); ++e) {
+            const conversion::ElementLayout& element = check.layout.elements[e];
+            out.put(e == 0 ? "{\"name\":" : ",{\"name\":");
+            out.put(dumped(std::string(check.layout.name_of(element))));
+            out.put(",\"count\":" + std::to_string(element.records) + ",\"properties\":[");
+            bool first = true;
+            for (const conversion::FieldLayout& field : check.layout.fields_of(element)) {
+                nlohmann::ordered_json property;
+                property["name"] = std::string(check.layout.name_of(field));
+                property["type"] = std::string(conversion::type_word(field.type).name);
+                if (field.is_list) {
+                    property["count_type"] = std::string(conversion::type_word(field.count).name);
+                }
+                out.put(first ? "" : ",");
+                out.put(dumped(property));
+                first = false;
+            }
+            out.put("]}");
+        }
+        out.put("]");
+    }
+    text = dumped(tail);
+    text.front() = ',';  // the opening brace: these fields go on the object
+    out.put(text);
+    out.flush();
 }
 
 }  // namespace plyswap::cli

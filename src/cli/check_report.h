@@ -2,7 +2,9 @@
 // one line for scripts (its fields are described in the README).
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conversion/file_check.h"
@@ -13,7 +15,15 @@ namespace plyswap::cli {
 // or a line for each problem found, then how many more there were.
 std::vector<std::string> check_lines(const std::string& name, const conversion::FileCheck& check);
 
-std::string check_json(const std::string& name, const conversion::FileCheck& check);
+// The object as JSON text, written in pieces as it is made, through
+// `write`: a header of many elements or properties makes a long line, which
+// is never held whole. The line's end is not written.
+void write_check_json(const std::string& name, const conversion::FileCheck& check,
+                      const std::function<void(std::string_view)>& write);
+
+// The object of a file that could not be opened or read: the verdict
+// "unreadable", and the reason as the error line gives it after the name.
+std::string unreadable_json(const std::string& name, const std::string& reason);
 
 // "ok", "warnings" or "errors".
 std::string check_verdict(const conversion::FileCheck& check);

@@ -1,8 +1,8 @@
 #include "cli/summary.h"
 
 #include <cstdio>
-#include <sstream>
-#include <vector>
+
+#include "cli/shown_name.h"
 
 namespace plyswap::cli {
 
@@ -31,28 +31,43 @@ std::string encoding_name(conversion::Encoding encoding) {
 std::string conversion_summary(const std::string& name, conversion::Encoding from,
                                conversion::Encoding to, const conversion::RecordLayout& layout,
                                std::uint64_t bytes, std::uint64_t tail_bytes) {
-    // Elements whose records hold values, as "35,947 vertex".
-    std::vector<std::string> counts;
+    // Elements whose records hold values, as "35,947 vertex", written as
+    // they are counted: a header may declare many.
+    const auto counted = [](const conversion::ElementLayout& element) {
+        return element.property_count > 0 && element.records > 0;
+    };
+    std::size_t counts = 0;
+    std::size_t names = 0;
     for (const conversion::ElementLayout& element : layout.elements) {
-        if (element.property_count > 0 && element.records > 0) {
-            counts.push_back(with_thousands(static_cast<std::uint64_t>(element.records)) + " " +
-                             std::string(conversion::element_name(element)));
+        if (counted(element)) {
+            ++counts;
+            names += element.name_size;
         }
     }
-    std::ostringstream line;
-    line << name << ": " << encoding_name(from) << " to " << encoding_name(to) << ", ";
-    if (counts.empty()) {
-        line << "no";
+    std::string line = name + ": " + encoding_name(from) + " to " + encoding_name(to) + ", ";
+    // Room for every element at once: a header may declare very many.
+    line.reserve(line.size() + names + counts * 8 + 64);
+    if (counts == 0) {
+        line += "no";
     }
-    for (std::size_t i = 0; i < counts.size(); ++i) {
-        line << counts[i] << (i + 2 < counts.size() ? ", " : i + 2 == counts.size() ? " and " : "");
+    std::size_t i = 0;
+    for (const conversion::ElementLayout& element : layout.elements) {
+        if (!counted(element)) {
+            continue;
+        }
+        line += with_thousands(static_cast<std::uint64_t>(element.records)) + " " +
+                escaped(layout.name_of(element)) +
+                (i + 2 < counts    ? ", "
+                 : i + 2 == counts ? " and "
+                                   : "");
+        ++i;
     }
-    line << " records, " << megabytes(bytes);
+    line += " records, " + megabytes(bytes);
     if (tail_bytes > 0) {
-        line << ", " << with_thousands(tail_bytes) << (tail_bytes == 1 ? " byte" : " bytes")
-             << " after the last record kept";
+        line += ", " + with_thousands(tail_bytes) + (tail_bytes == 1 ? " byte" : " bytes") +
+                " after the last record kept";
     }
-    return line.str();
+    return line;
 }
 
 std::string unchanged_summary(const std::string& name, conversion::Encoding encoding,

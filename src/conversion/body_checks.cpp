@@ -41,31 +41,33 @@ std::vector<std::string_view> declared_refusal_rows(const LayoutRefusals& refuse
     return rows;
 }
 
-}  // namespace
-
-BodyPlan plan_declared_body(const LayoutReader& declared) {
+// The records exactly as declared, a record the input does not hold whole
+// ending the pass.
+BodyPlan declared_plan(const LayoutRefusals& refusals, RecordLayout layout) {
     BodyPlan plan;
-    plan.refusal_rows = declared_refusal_rows(declared.refusals());
-    plan.layout = declared.layout();
+    plan.refusal_rows = declared_refusal_rows(refusals);
+    plan.layout = std::move(layout);
     plan.layout.numbering = Numbering::declared;
     for (ElementLayout& element : plan.layout.elements) {
         element.short_records = ShortRecords::stop_before_value;
     }
+    plan.as_declared = true;
     return plan;
 }
 
-BodyPlan plan_body(double vertex_count, std::int64_t face_count, const LayoutReader& declared) {
-    BodyPlan plan;
-    const bool vertex_missing = vertex_count == 0;
-    const bool face_missing = face_count == 0;
+// A header with property lines that the fixed records' checks would refuse
+// for a missing count or its layout is converted as it declares.
+bool follows_declared(double vertex_count, std::int64_t face_count, const LayoutReader& declared) {
     const bool layout_differs = declared.has_properties() && !declared.matches_fixed();
-    if (declared.has_properties() && (vertex_missing || face_missing || layout_differs)) {
-        return plan_declared_body(declared);
-    }
-    if (vertex_missing) {
+    return declared.has_properties() && (vertex_count == 0 || face_count == 0 || layout_differs);
+}
+
+BodyPlan fixed_plan(double vertex_count, std::int64_t face_count) {
+    BodyPlan plan;
+    if (vertex_count == 0) {
         plan.refusal_rows.push_back(messages::vertex_not_found);
     }
-    if (face_missing) {
+    if (face_count == 0) {
         plan.refusal_rows.push_back(messages::face_not_found);
     }
     if (count_too_large(vertex_count)) {
@@ -78,6 +80,31 @@ BodyPlan plan_body(double vertex_count, std::int64_t face_count, const LayoutRea
         plan.layout = fixed_layout(vertex_count, face_count);
     }
     return plan;
+}
+
+}  // namespace
+
+BodyPlan plan_declared_body(const LayoutReader& declared) {
+    RecordLayout layout = declared.layout();
+    return declared_plan(declared.refusals(), std::move(layout));
+}
+
+BodyPlan plan_declared_body(LayoutReader&& declared) {
+    return declared_plan(declared.refusals(), declared.release_layout());
+}
+
+BodyPlan plan_body(double vertex_count, std::int64_t face_count, const LayoutReader& declared) {
+    if (follows_declared(vertex_count, face_count, declared)) {
+        return plan_declared_body(declared);
+    }
+    return fixed_plan(vertex_count, face_count);
+}
+
+BodyPlan plan_body(double vertex_count, std::int64_t face_count, LayoutReader&& declared) {
+    if (follows_declared(vertex_count, face_count, declared)) {
+        return plan_declared_body(std::move(declared));
+    }
+    return fixed_plan(vertex_count, face_count);
 }
 
 }  // namespace plyswap::conversion

@@ -22,16 +22,25 @@ struct BodyPlan {
     // converted.
     std::vector<std::string_view> refusal_rows;
     RecordLayout layout;
+    // Whether `layout` is the one the element and property lines declare
+    // (refused or not), rather than the fixed records.
+    bool as_declared = false;
 };
 
 // The records exactly as the element and property lines declare them, a
 // record the input does not hold whole ending the pass; refused for what
 // those lines hold that cannot be followed.
 BodyPlan plan_declared_body(const LayoutReader& declared);
+// The same, the layout moved out of `declared` rather than copied: a header
+// of many elements or properties is held once.
+BodyPlan plan_declared_body(LayoutReader&& declared);
 
 // From the counts of the element lines' fixed columns (0 when missing) and
 // the layout the element and property lines declare.
 BodyPlan plan_body(double vertex_count, std::int64_t face_count, const LayoutReader& declared);
+// The same; where the plan follows the declared layout (`as_declared`), the
+// layout is moved out of `declared`, which otherwise keeps it.
+BodyPlan plan_body(double vertex_count, std::int64_t face_count, LayoutReader&& declared);
 
 inline BodyPlan plan_body(const ConversionState& state, const HeaderScan& scan) {
     return plan_body(state.vertex_count, state.face_count, scan.layout);

@@ -6,6 +6,7 @@
 #include "conversion/body_checks.h"
 #include "conversion/inspections.h"
 #include "conversion/messages.h"
+#include "conversion/shown_bytes.h"
 #include "conversion/stream_messages.h"
 #include "conversion/text_check.h"
 #include "conversion/thousands.h"
@@ -26,8 +27,24 @@ std::string note_text(HeaderNote::Kind kind) {
             return "a second element of the same name";
         case HeaderNote::Kind::duplicate_property:
             return "a second property of the same name in one element";
+        case HeaderNote::Kind::control_byte:
+            return "a control byte";
+        case HeaderNote::Kind::uncommon_count:
+            return "an element count many readers reject";
     }
     return {};
+}
+
+std::string note_text(const HeaderNote& note) {
+    switch (note.kind) {
+        case HeaderNote::Kind::control_byte:
+            return note_text(note.kind) + " (" + note.detail + ") in the line";
+        case HeaderNote::Kind::uncommon_count:
+            return note_text(note.kind) + " (" + note.detail + ")";
+        default:
+            break;
+    }
+    return note_text(note.kind);
 }
 
 class Findings {
@@ -51,21 +68,25 @@ private:
     std::size_t kept_;
 };
 
-// The layout the body is walked by, with the declared fields where the
-// records are the fixed ones the header also declares.
-RecordLayout walking_layout(const BodyPlan& plan, const LayoutReader& declared) {
-    RecordLayout layout = plan.layout;
+// The fixed records walked with the names and types of the fields the
+// header declares for them, where it declares any: the inspections go by
+// those. Such a header declares two elements at most.
+void name_fixed_fields(RecordLayout& layout, const LayoutReader& declared) {
     if (layout.numbering != Numbering::fixed || !declared.has_properties()) {
-        return layout;
+        return;
     }
     const RecordLayout& named = declared.layout();
     layout.fields = named.fields;
+    for (FieldLayout& field : layout.fields) {
+        const bool cut = field.name_cut;
+        layout.set_name(field, named.name_of(field));
+        field.name_cut = cut;
+    }
     layout.fields_complete = named.fields_complete;
     for (std::size_t e = 0; e < layout.elements.size() && e < named.elements.size(); ++e) {
         layout.elements[e].first_field = named.elements[e].first_field;
         layout.elements[e].field_count = named.elements[e].field_count;
     }
-    return layout;
 }
 
 class FileChecker {
@@ -74,22 +95,27 @@ public:
         : options_(options), input_(input, options.buffer_bytes), findings_(check_, options.kept) {}
 
     FileCheck run() {
-        HeaderReader reader;
+        // A stream that may never end has its header lines bounded; a file ends.
+        HeaderReader reader(input_.source().reads_at_offsets() ? 0
+                                                               : HeaderReader::stream_line_bytes);
         if (!read_header(reader)) {
             return finish();
         }
-        const ReadHeader& header = reader.header();
+        ReadHeader& header = reader.header();
         check_.header_accepted = true;
         check_.encoding = header.encoding;
         check_.version = header.version;
         check_.ending = header.ending;
         check_.mixed_endings = header.mixed_endings;
-        check_.comments = header.comments;
-        check_.obj_info = header.obj_info;
-        check_.layout = header.layout.layout();
+        check_.comments = std::move(header.comments);
+        check_.obj_info = std::move(header.obj_info);
+        check_.comments_cut = std::move(header.comments_cut);
+        check_.obj_info_cut = std::move(header.obj_info_cut);
+        check_.more_comments = header.more_comments;
+        check_.more_obj_info = header.more_obj_info;
         check_.header_bytes = header.length;
         for (const HeaderNote& note : header.notes) {
-            findings_.add({"header_line", Severity::warning, note_text(note.kind), note.line,
+            findings_.add({"header_line", Severity::warning, note_text(note), note.line,
                            std::nullopt, std::nullopt, std::nullopt, std::nullopt});
         }
         for (std::uint64_t more = header.notes.size(); more < header.note_count; ++more) {
@@ -97,13 +123,21 @@ public:
                            std::nullopt, std::nullopt, std::nullopt});
         }
         const bool text = header.encoding == Encoding::ascii;
-        std::optional<BodyPlan> plan = text ? text_plan(header) : binary_plan(header);
-        if (!plan) {
+        // The declared layout is held once: by the plan that walks it, or
+        // by the header; the report has it in the end.
+        BodyPlan plan = text ? text_plan(header) : binary_plan(header);
+        const auto report_layout = [&] {
+            check_.layout =
+                plan.as_declared ? std::move(plan.layout) : header.layout.release_layout();
+        };
+        if (!plan.refusal_rows.empty()) {
+            report_layout();
             count_body();
             return finish();
         }
-        const RecordLayout layout = walking_layout(*plan, header.layout);
-        Inspections inspections(layout);
+        name_fixed_fields(plan.layout, header.layout);
+        const RecordLayout& layout = plan.layout;
+        Inspections inspections(layout, options_.kept);
         // The body's first bytes, for a line end after end_header.
         input_.ensure(2);
         const auto first = input_.bytes().first(std::min<std::size_t>(2, input_.size()));
@@ -118,9 +152,11 @@ public:
             check_binary(layout, header, inspections);
         }
         if (check_.failure) {
+            report_layout();
             return finish();
         }
         add_inspections(layout, inspections, text);
+        report_layout();
         if (check_.tail_bytes > 0) {
             std::string message = with_thousands(check_.tail_bytes) +
                                   (check_.tail_bytes == 1 ? " byte" : " bytes") +
@@ -163,32 +199,27 @@ private:
                        std::nullopt, std::nullopt, std::nullopt});
     }
 
-    std::optional<BodyPlan> binary_plan(const ReadHeader& header) {
-        BodyPlan plan = plan_body(header.vertex_count, header.face_count, header.layout);
-        if (plan.refusal_rows.empty()) {
-            return plan;
-        }
+    // The plan, or rows of refusal that have been reported.
+    BodyPlan binary_plan(ReadHeader& header) {
+        BodyPlan plan = plan_body(header.vertex_count, header.face_count, std::move(header.layout));
         for (const std::string_view row : plan.refusal_rows) {
             refused(row);
         }
-        return std::nullopt;
+        return plan;
     }
 
-    std::optional<BodyPlan> text_plan(const ReadHeader& header) {
+    BodyPlan text_plan(ReadHeader& header) {
+        BodyPlan plan;
         if (!header.layout.has_properties()) {
-            refused(stream_messages::no_property_types);
-            return std::nullopt;
+            plan.refusal_rows.push_back(stream_messages::no_property_types);
+        } else {
+            plan = plan_declared_body(std::move(header.layout));
+            if (plan.refusal_rows.empty() && !plan.layout.fields_complete) {
+                plan.refusal_rows.push_back(stream_messages::too_many_properties_for_text);
+            }
         }
-        BodyPlan plan = plan_declared_body(header.layout);
         for (const std::string_view row : plan.refusal_rows) {
             refused(row);
-        }
-        if (!plan.refusal_rows.empty()) {
-            return std::nullopt;
-        }
-        if (!plan.layout.fields_complete) {
-            refused(stream_messages::too_many_properties_for_text);
-            return std::nullopt;
         }
         return plan;
     }
@@ -205,13 +236,13 @@ private:
         check_.tail_bytes = body.tail_bytes;
         if (body.ended_early) {
             const EarlyEnd& end = *body.ended_early;
-            const std::string name(element_name(layout.elements[end.element]));
+            const std::string name(layout.name_of(layout.elements[end.element]));
             findings_.add({"body_ends_early", Severity::error,
                            "the body ends " + std::string(end.at_least ? "at least " : "") +
                                with_thousands(end.missing) +
                                (end.missing == 1 ? " byte" : " bytes") +
                                " before the last record, in record " + with_thousands(end.record) +
-                               " of element " + name,
+                               " of element " + escaped_bytes(name),
                            std::nullopt, name, end.record, end.offset, std::nullopt});
         }
     }
@@ -236,58 +267,72 @@ private:
         check_.tail_bytes = body.tail_bytes;
         if (body.ended_early) {
             const TextEarlyEnd& end = *body.ended_early;
-            const std::string name(element_name(layout.elements[end.element]));
+            const std::string name(layout.name_of(layout.elements[end.element]));
             findings_.add({"body_ends_early", Severity::error,
                            "the text ends " +
                                with_thousands(static_cast<std::uint64_t>(end.missing_lines)) +
                                (end.missing_lines == 1 ? " line" : " lines") +
                                " before the last record, in record " + with_thousands(end.record) +
-                               " of element " + name,
+                               " of element " + escaped_bytes(name),
                            std::nullopt, name, end.record, std::nullopt, end.line});
         }
     }
 
     void add_inspections(const RecordLayout& layout, const Inspections& inspections, bool text) {
-        const auto where = [text](const Tally& tally) {
-            return text ? std::string(", line ") + with_thousands(tally.first_position)
-                        : std::string(", at byte ") + with_thousands(tally.first_position);
-        };
-        for (std::size_t e = 0; e < layout.elements.size(); ++e) {
-            const std::string name(element_name(layout.elements[e]));
-            const auto add = [&](const char* kind, Severity severity, const Tally& tally,
-                                 const std::string& what) {
-                if (tally.count == 0) {
-                    return;
-                }
-                Finding finding{kind,
-                                severity,
-                                "element " + name + ": " + what + "; the first in record " +
-                                    with_thousands(static_cast<std::uint64_t>(tally.first_record)) +
-                                    where(tally),
-                                std::nullopt,
-                                name,
-                                tally.first_record,
-                                std::nullopt,
-                                std::nullopt};
-                (text ? finding.line : finding.offset) = tally.first_position;
-                findings_.add(std::move(finding));
-            };
-            const Tally& negative = inspections.negative_counts()[e];
-            add("negative_count", Severity::warning, negative,
-                with_thousands(negative.count) + " negative list " +
-                    (negative.count == 1 ? "count, read as no items" : "counts, read as no items"));
-            const Tally& outside = inspections.out_of_range()[e];
-            add("index_out_of_range", Severity::warning, outside,
-                with_thousands(outside.count) +
-                    (outside.count == 1 ? " vertex index" : " vertex indices") + " outside [0, " +
-                    with_thousands(static_cast<std::uint64_t>(inspections.vertices())) + ")");
-            const Tally& non_finite = inspections.non_finite()[e];
-            add("non_finite_coordinate", options_.strict ? Severity::warning : Severity::note,
-                non_finite,
-                with_thousands(non_finite.count) +
-                    (non_finite.count == 1 ? " vertex" : " vertices") +
-                    " with a NaN or infinite x, y or z");
+        const Severity non_finite_severity = options_.strict ? Severity::warning : Severity::note;
+        for (const Inspections::Found& found : inspections.found()) {
+            const Tally& tally = found.tally;
+            const std::string name(layout.name_of(layout.elements[found.element]));
+            std::string what;
+            const char* kind = "";
+            Severity severity = Severity::warning;
+            switch (found.kind) {
+                case Inspections::Kind::negative_count:
+                    kind = "negative_count";
+                    what =
+                        with_thousands(tally.count) + " negative list " +
+                        (tally.count == 1 ? "count, read as no items" : "counts, read as no items");
+                    break;
+                case Inspections::Kind::out_of_range:
+                    kind = "index_out_of_range";
+                    what = with_thousands(tally.count) +
+                           (tally.count == 1 ? " vertex index" : " vertex indices") +
+                           " outside [0, " +
+                           with_thousands(static_cast<std::uint64_t>(inspections.vertices())) + ")";
+                    break;
+                case Inspections::Kind::non_finite:
+                    kind = "non_finite_coordinate";
+                    severity = non_finite_severity;
+                    what = with_thousands(tally.count) +
+                           (tally.count == 1 ? " vertex" : " vertices") +
+                           " with a NaN or infinite x, y or z";
+                    break;
+            }
+            Finding finding{
+                kind,
+                severity,
+                "element " + escaped_bytes(name) + ": " + what + "; the first in record " +
+                    with_thousands(static_cast<std::uint64_t>(tally.first_record)) +
+                    (text ? ", line " : ", at byte ") + with_thousands(tally.first_position),
+                std::nullopt,
+                name,
+                tally.first_record,
+                std::nullopt,
+                std::nullopt};
+            (text ? finding.line : finding.offset) = tally.first_position;
+            findings_.add(std::move(finding));
         }
+        // Elements past those whose tallies were kept are only counted:
+        // their findings come after more than a report keeps.
+        const auto count_more = [&](Inspections::Kind of, const char* kind, Severity severity) {
+            for (std::uint64_t more = 0; more < inspections.more(of); ++more) {
+                findings_.add({kind, severity, "", std::nullopt, std::nullopt, std::nullopt,
+                               std::nullopt, std::nullopt});
+            }
+        };
+        count_more(Inspections::Kind::negative_count, "negative_count", Severity::warning);
+        count_more(Inspections::Kind::out_of_range, "index_out_of_range", Severity::warning);
+        count_more(Inspections::Kind::non_finite, "non_finite_coordinate", non_finite_severity);
     }
 
     // A refused file's body is only measured.

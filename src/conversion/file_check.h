@@ -47,8 +47,14 @@ struct FileCheck {
     std::string version;
     LineEnding ending = LineEnding::lf;
     bool mixed_endings = false;
+    // The texts of the comment and obj_info lines, the first of them; those
+    // cut at the bytes kept of a line, and how many more lines there were.
     std::vector<std::string> comments;
     std::vector<std::string> obj_info;
+    std::vector<CutText> comments_cut;
+    std::vector<CutText> obj_info_cut;
+    std::uint64_t more_comments = 0;
+    std::uint64_t more_obj_info = 0;
     RecordLayout layout;  // as declared
     std::uint64_t header_bytes = 0;
     std::uint64_t body_bytes = 0;

@@ -36,6 +36,7 @@ enum class HeaderVerdict : std::uint8_t {
     unknown_format,        // the format line names no encoding
     layout_before_format,  // an element or property line before the format line
     unreadable_count,      // a count that gives a numeric error (a prefix form too long)
+    line_too_long,         // a line longer than a stream's header lines may be
 };
 
 // A header line that many readers reject, though it changes nothing here.
@@ -46,10 +47,21 @@ struct HeaderNote {
         unknown_keyword,     // a line of no keyword the format knows
         duplicate_element,   // a second element of one name
         duplicate_property,  // a second property of one name in one element
+        control_byte,        // a byte below 0x20 other than a tab, or 0x7f
+        uncommon_count,      // an element count not of plain decimal digits, or past 2^53
     };
     Kind kind;
     std::uint64_t line = 0;  // 1-based
-    std::string text;        // the line's first bytes
+    // What the line holds that the note is of, as a message shows it: the
+    // control byte escaped, or the count as written.
+    std::string detail;
+};
+
+// A comment or obj_info text longer than is kept of it: which of them (its
+// index in the list), and how many bytes the whole text had.
+struct CutText {
+    std::size_t index = 0;
+    std::uint64_t length = 0;
 };
 
 // Why a header with this verdict is refused, in the words a conversion and
@@ -80,10 +92,15 @@ struct ReadHeader {
     double vertex_count = 0;
     std::int64_t face_count = 0;
     LayoutReader layout;
-    // The words after "comment" and "obj_info", the first of them.
+    // The words after "comment" and "obj_info", the first of them, each
+    // from its line's first bytes; those cut there, and how many more lines
+    // there were than are kept.
     std::vector<std::string> comments;
     std::vector<std::string> obj_info;
-    bool comments_cut = false;  // more were there than are kept
+    std::vector<CutText> comments_cut;
+    std::vector<CutText> obj_info_cut;
+    std::uint64_t more_comments = 0;
+    std::uint64_t more_obj_info = 0;
     // Lines many readers reject: the first of them, and how many in all.
     std::vector<HeaderNote> notes;
     std::uint64_t note_count = 0;
@@ -95,6 +112,13 @@ public:
     static constexpr std::size_t kept_comments = 1000;
     static constexpr std::size_t kept_comment_bytes = 1024;
     static constexpr std::size_t kept_notes = 100;
+    // The longest header line taken from a stream that may never end (a
+    // pipe, a device): far longer than any real header line.
+    static constexpr std::uint64_t stream_line_bytes = std::uint64_t{1} << 20;
+
+    // `longest_line` bounds every line's bytes, its line end not counted;
+    // 0 for no bound (a file, which ends).
+    explicit HeaderReader(std::uint64_t longest_line = 0) : longest_line_(longest_line) {}
 
     // Takes the input's next bytes; returns how many belong to the header
     // (all of them, unless it ended among them).
@@ -113,8 +137,12 @@ private:
     void take_format_line();
     void take_line_before_format();
     void take_layout_line();
-    void note(HeaderNote::Kind kind);
-    void keep_comment(std::vector<std::string>& into, std::size_t keyword_length);
+    void note(HeaderNote::Kind kind, std::string detail = {});
+    void keep_comment(std::vector<std::string>& into, std::vector<CutText>& cut,
+                      std::uint64_t& more, std::size_t keyword_length);
+    // Whether the first line, with `byte` next, can still read as "ply".
+    bool first_line_goes_on(std::uint8_t byte);
+    void note_count();
 
     // Counts a header line's numbers give a numeric error through.
     struct FirstError final : runtime::ErrorReporter {
@@ -126,6 +154,7 @@ private:
         }
     };
 
+    std::uint64_t longest_line_;
     ReadHeader header_;
     HeaderLine line_;
     FirstError errors_;
@@ -136,12 +165,21 @@ private:
     bool ending_known_ = false;  // the first line has ended
     std::uint64_t line_number_ = 1;
     bool format_found_ = false;
-    // The current line's raw first bytes, and where its second word lies.
+    // The current line's raw first bytes, its length, the blanks before its
+    // text and its first control byte; where its second word lies, and
+    // whether its third is plain decimal digits and the number they make
+    // (stopped past 2^53).
     std::string raw_;
-    std::size_t word_ = 0;  // words begun on the line
+    std::uint64_t line_bytes_ = 0;
+    std::uint64_t leading_blanks_ = 0;
+    int control_byte_ = -1;
+    std::size_t first_line_letters_ = 0;  // of "ply", on the first line
+    std::size_t word_ = 0;                // words begun on the line
     bool in_word_ = false;
     std::uint64_t second_word_begin_ = 0;
     std::uint64_t second_word_end_ = 0;
+    bool third_word_digits_ = true;
+    std::uint64_t third_word_value_ = 0;
     bool ending_seen_[3] = {false, false, false};
     // Names seen, for duplicates: elements, and the current element's properties.
     std::unordered_set<std::string> element_names_;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "conversion/number_text.h"
@@ -47,16 +48,28 @@ struct Tally {
     }
 };
 
+// What was found in the values, and which values are looked at. Kept small
+// whatever the layout: a byte for each field of an element that has values
+// to look at; a tally for each element and kind of finding, for the first
+// elements that have any (enough for the findings a report keeps), and past
+// them only how many elements had each kind.
 class Inspections {
 public:
-    explicit Inspections(const RecordLayout& layout);
+    enum class Kind : std::uint8_t { negative_count, out_of_range, non_finite };
+    static constexpr std::size_t kinds = 3;
+
+    // `detailed`: elements with findings whose tallies are kept.
+    explicit Inspections(const RecordLayout& layout, std::size_t detailed = SIZE_MAX);
 
     // What field `field` (counted within its element) of element `element`
     // (counted in the layout) is looked at for; for a list, its items.
     Inspection of(std::size_t element, std::size_t field) const {
-        return by_element_[element].empty() ? Inspection::none : by_element_[element][field];
+        const std::span<const Inspection> fields = fields_of(element);
+        return fields.empty() ? Inspection::none : fields[field];
     }
-    bool any_in(std::size_t element) const { return !by_element_[element].empty(); }
+    // The same for each field of the element; empty when none is looked at.
+    std::span<const Inspection> fields_of(std::size_t element) const;
+    bool any_in(std::size_t element) const { return !fields_of(element).empty(); }
     // The vertices there are, when an element names them.
     bool knows_vertices() const { return vertices_ >= 0; }
 
@@ -66,23 +79,45 @@ public:
                       const Number& value);
     void negative_count(std::size_t element, std::int64_t record, std::uint64_t position);
     // What was counted elsewhere over the element's next records.
-    void take(std::size_t element, const Tally& non_finite, const Tally& out_of_range) {
-        non_finite_[element].take(non_finite);
-        out_of_range_[element].take(out_of_range);
-    }
+    void take(std::size_t element, const Tally& non_finite, const Tally& out_of_range);
 
-    // Per element of the layout.
-    const std::vector<Tally>& non_finite() const { return non_finite_; }
-    const std::vector<Tally>& out_of_range() const { return out_of_range_; }
-    const std::vector<Tally>& negative_counts() const { return negative_counts_; }
+    // A kind of finding in one element (empty when there was none), for the
+    // elements whose tallies are kept.
+    struct Found {
+        std::uint32_t element = 0;
+        Kind kind = Kind::negative_count;
+        Tally tally;
+    };
+    // Those kept, by element, and in each element in the order of `Kind`.
+    std::vector<Found> found() const;
+    Tally tally(std::size_t element, Kind kind) const;
+    // Elements past those kept that had findings of `kind`.
+    std::uint64_t more(Kind kind) const { return more_[static_cast<std::size_t>(kind)]; }
     std::int64_t vertices() const { return vertices_; }
 
 private:
-    std::vector<std::vector<Inspection>> by_element_;
+    // The tally to add to, or none when the element is past those kept.
+    Tally* tally_for(std::size_t element, Kind kind);
+
+    // The elements with values to look at, in order, each with where its
+    // fields' bytes begin in `by_field_`.
+    struct Looked {
+        std::uint32_t element;
+        std::uint32_t first;
+        std::uint32_t count;
+    };
+    std::vector<Looked> looked_;
+    std::vector<Inspection> by_field_;
     std::int64_t vertices_ = -1;
-    std::vector<Tally> non_finite_;
-    std::vector<Tally> out_of_range_;
-    std::vector<Tally> negative_counts_;
+    std::size_t detailed_;
+    // Findings arrive element by element: the tallies of the first elements
+    // with any, in the order they came; past them, the kinds the last
+    // element had, and how many elements had each.
+    std::vector<Found> found_;
+    std::size_t elements_found_ = 0;
+    std::size_t past_element_ = SIZE_MAX;
+    std::uint8_t past_kinds_ = 0;
+    std::uint64_t more_[kinds] = {};
 };
 
 }  // namespace plyswap::conversion

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 
 namespace plyswap::conversion {
 
@@ -11,6 +12,28 @@ namespace {
 // Past 2^53 a double no longer counts in steps of one.
 constexpr double largest_count = 9007199254740992.0;
 constexpr std::int64_t largest_integer_count = std::int64_t{1} << 53;
+// Entries past which a vector of the layout stops growing step by step.
+constexpr std::size_t large_vector = 4096;
+
+// Room for one more entry. A vector grows as usual while it is small; once
+// it is large, room for the most it may ever hold is set aside at once:
+// pages not written take no memory, and nothing is copied as it grows
+// further, so that a header of many parts never holds two copies of them.
+template <typename T>
+void make_room(std::vector<T>& entries, std::size_t most) {
+    if (entries.size() == entries.capacity() && entries.size() >= large_vector) {
+        entries.reserve(std::max(most, entries.size() + 1));
+    }
+}
+
+// The same for the names, which the most parts' names bound.
+void make_room(std::string& names, std::size_t more) {
+    constexpr std::size_t most = LayoutReader::most_parts * RecordLayout::kept_element_name +
+                                 LayoutReader::most_fields * RecordLayout::kept_field_name;
+    if (names.size() + more > names.capacity() && names.size() >= large_vector * 8) {
+        names.reserve(std::max(most, names.size() + more));
+    }
+}
 
 }  // namespace
 
@@ -42,7 +65,6 @@ void LayoutReader::take_element(HeaderLine& line, runtime::ErrorReporter& errors
     element.kind = line.word_is(1, "vertex") ? ElementKind::vertex
                    : line.word_is(1, "face") ? ElementKind::face
                                              : ElementKind::other;
-    set_element_name(element, line.word(1));
     element.first_property = static_cast<std::uint32_t>(layout_.properties.size());
     element.first_field = static_cast<std::uint32_t>(layout_.fields.size());
     if (line.word_count() < 3) {
@@ -77,6 +99,9 @@ void LayoutReader::take_element(HeaderLine& line, runtime::ErrorReporter& errors
         refusals_.property_not_supported = true;
         return;
     }
+    make_room(layout_.names, RecordLayout::kept_element_name);
+    layout_.set_name(element, line.word(1));
+    make_room(layout_.elements, most_parts);
     layout_.elements.push_back(element);
 }
 
@@ -105,12 +130,14 @@ void LayoutReader::take_property(const HeaderLine& line) {
 void LayoutReader::add_field(const HeaderLine& line, bool is_list) {
     if (layout_.fields.size() >= most_fields) {
         layout_.fields_complete = false;
+        ++layout_.fields_left_out;
         return;
     }
     FieldLayout field;
     field.is_list = is_list;
     const std::size_t name_word = is_list ? 4 : 2;
-    set_field_name(field, line.word(name_word));
+    make_room(layout_.names, RecordLayout::kept_field_name);
+    layout_.set_name(field, line.word(name_word));
     field.name_cut = field.name_cut || line.word_cut(name_word);
     field.type = *find_type_word(line.word(is_list ? 3 : 1));
     field.value_type = type_word(field.type).type;
@@ -118,6 +145,7 @@ void LayoutReader::add_field(const HeaderLine& line, bool is_list) {
         field.count = *find_type_word(line.word(2));
         field.count_type = type_word(field.count).type;
     }
+    make_room(layout_.fields, most_fields);
     layout_.fields.push_back(field);
     ++layout_.elements.back().field_count;
 }
@@ -137,6 +165,7 @@ void LayoutReader::add_property(const PropertyLayout& property) {
         refusals_.property_not_supported = true;
         return;
     }
+    make_room(layout_.properties, most_parts);
     layout_.properties.push_back(property);
     ++element.property_count;
 }

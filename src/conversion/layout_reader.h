@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "conversion/header_line.h"
 #include "conversion/record_layout.h"
@@ -47,6 +48,14 @@ public:
     // The layout as declared: elements in their order, those without
     // properties included.
     const RecordLayout& layout() const { return layout_; }
+    // The layout moved out, for a plan to hold it instead of a copy: the
+    // reader keeps its refusals and flags, and an empty layout.
+    RecordLayout release_layout() {
+        RecordLayout released = std::move(layout_);
+        layout_ = RecordLayout{};
+        layout_.fields_complete = true;
+        return released;
+    }
     // Whether the declared elements and properties are those of the fixed
     // records (vertices, then faces, either of them missing; a property line
     // before any element is not counted).

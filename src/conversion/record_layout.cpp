@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 namespace plyswap::conversion {
 
@@ -25,25 +24,19 @@ std::int64_t whole_records(double count) {
 
 }  // namespace
 
-std::string_view element_name(const ElementLayout& element) {
-    return {element.name.data(), std::char_traits<char>::length(element.name.data())};
+void RecordLayout::set_name(ElementLayout& element, std::string_view name) {
+    const std::string_view kept = name.substr(0, kept_element_name);
+    element.name_at = static_cast<std::uint32_t>(names.size());
+    element.name_size = static_cast<std::uint8_t>(kept.size());
+    names += kept;
 }
 
-void set_element_name(ElementLayout& element, std::string_view name) {
-    const std::size_t kept = std::min(name.size(), element.name.size() - 1);
-    std::copy_n(name.begin(), kept, element.name.begin());
-    element.name[kept] = '\0';
-}
-
-std::string_view field_name(const FieldLayout& field) {
-    return {field.name.data(), std::char_traits<char>::length(field.name.data())};
-}
-
-void set_field_name(FieldLayout& field, std::string_view name) {
-    const std::size_t kept = std::min(name.size(), field.name.size() - 1);
-    std::copy_n(name.begin(), kept, field.name.begin());
-    field.name[kept] = '\0';
-    field.name_cut = kept < name.size();
+void RecordLayout::set_name(FieldLayout& field, std::string_view name) {
+    const std::string_view kept = name.substr(0, kept_field_name);
+    field.name_at = static_cast<std::uint32_t>(names.size());
+    field.name_size = static_cast<std::uint8_t>(kept.size());
+    field.name_cut = kept.size() < name.size();
+    names += kept;
 }
 
 std::uint64_t bytes_without_list_items(std::span<const PropertyLayout> properties) {
@@ -69,11 +62,17 @@ RecordLayout fixed_layout_shape() {
     layout.numbering = Numbering::fixed;
     layout.properties = {vertex_values, vertex_bytes, face_indices};
     layout.elements = {
-        {ElementKind::vertex, {}, 0, ShortRecords::zero_fill, 0, 2, 0, 0},
-        {ElementKind::face, {}, 0, ShortRecords::zero_fill, 2, 1, 0, 0},
+        {.kind = ElementKind::vertex,
+         .short_records = ShortRecords::zero_fill,
+         .first_property = 0,
+         .property_count = 2},
+        {.kind = ElementKind::face,
+         .short_records = ShortRecords::zero_fill,
+         .first_property = 2,
+         .property_count = 1},
     };
-    set_element_name(layout.elements[0], "vertex");
-    set_element_name(layout.elements[1], "face");
+    layout.set_name(layout.elements[0], "vertex");
+    layout.set_name(layout.elements[1], "face");
     return layout;
 }
 

@@ -5,9 +5,9 @@
 // gives its own.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,8 +46,11 @@ enum class ShortRecords : std::uint8_t {
 // what reading and writing values as text, and checking them, need beyond
 // their sizes.
 struct FieldLayout {
-    // The name as declared, cut to its first bytes; `name_cut` when longer.
-    std::array<char, 32> name{};
+    // Where the name as declared lies in RecordLayout::names, cut to its
+    // first bytes; `name_cut` when longer. Any byte, a zero byte too, is
+    // part of the name.
+    std::uint32_t name_at = 0;
+    std::uint8_t name_size = 0;
     bool name_cut = false;
     bool is_list = false;
     TypeWordIndex type = 0;   // a scalar's type word, or a list's items'
@@ -57,12 +60,15 @@ struct FieldLayout {
     ValueType count_type = ValueType::uint8;
 };
 
+// What one element declares, in few bytes: a header may declare very many.
 struct ElementLayout {
     ElementKind kind = ElementKind::other;
-    // The element's name as declared, cut to the first bytes (for reports).
-    std::array<char, 24> name{};
-    std::int64_t records = 0;  // 0 or more
+    // Where the element's name as declared lies in RecordLayout::names,
+    // cut to its first bytes (for reports), as a field's name is.
+    std::uint8_t name_size = 0;
     ShortRecords short_records = ShortRecords::stop_before_value;
+    std::uint32_t name_at = 0;
+    std::int64_t records = 0;          // 0 or more
     std::uint32_t first_property = 0;  // into RecordLayout::properties
     std::uint32_t property_count = 0;
     std::uint32_t first_field = 0;  // into RecordLayout::fields
@@ -81,6 +87,24 @@ struct RecordLayout {
     // and only when there were few enough to keep (`fields_complete`).
     std::vector<FieldLayout> fields;
     bool fields_complete = false;
+    std::uint64_t fields_left_out = 0;  // properties declared past those kept
+    // The names of the elements and fields, one after another.
+    std::string names;
+
+    // The first bytes of the name an element or a field is declared with:
+    // 23 of an element's, 31 of a field's.
+    static constexpr std::size_t kept_element_name = 23;
+    static constexpr std::size_t kept_field_name = 31;
+    std::string_view name_of(const ElementLayout& element) const {
+        return std::string_view(names).substr(element.name_at, element.name_size);
+    }
+    std::string_view name_of(const FieldLayout& field) const {
+        return std::string_view(names).substr(field.name_at, field.name_size);
+    }
+    // Keeps the name's first bytes for the element or field (a field's
+    // `name_cut` set when there were more).
+    void set_name(ElementLayout& element, std::string_view name);
+    void set_name(FieldLayout& field, std::string_view name);
 
     std::span<const PropertyLayout> properties_of(const ElementLayout& element) const {
         return std::span<const PropertyLayout>(properties)
@@ -91,13 +115,6 @@ struct RecordLayout {
                                                             element.field_count);
     }
 };
-
-// The name an element is declared with, as far as it is kept.
-std::string_view element_name(const ElementLayout& element);
-void set_element_name(ElementLayout& element, std::string_view name);
-
-std::string_view field_name(const FieldLayout& field);
-void set_field_name(FieldLayout& field, std::string_view name);
 
 // Bytes of one record with every list empty.
 std::uint64_t bytes_without_list_items(std::span<const PropertyLayout> properties);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <span>
 
 #include "conversion/number_text.h"
 #include "conversion/record_layout.h"
@@ -21,6 +22,7 @@ enum class WalkEnd : std::uint8_t {
 
 // Where the walk stands, for sources to say where a value was.
 struct WalkPlace {
+    const RecordLayout* layout = nullptr;  // what the names are read from
     const ElementLayout* element = nullptr;
     std::int64_t record = 0;  // counted from 0
     const FieldLayout* field = nullptr;
@@ -38,6 +40,12 @@ struct WalkNotes {
 struct RecordRange {
     std::int64_t first = 0;
     std::int64_t count = std::numeric_limits<std::int64_t>::max();
+    // Where to start looking for the first: an element at or before it,
+    // and the records of the elements before that one. A walk taken up
+    // again and again over a header of many elements need not pass them
+    // all each time.
+    std::size_t from_element = 0;
+    std::int64_t records_before = 0;
 };
 
 // Source: begin_record(place), value(place, type, number), end_record(place),
@@ -48,9 +56,11 @@ template <typename Source, typename Sink>
 WalkEnd walk_records(const RecordLayout& layout, Source& source, Sink& sink, WalkNotes& notes,
                      RecordRange range = {}) {
     WalkPlace place;
-    std::int64_t skip = range.first;
+    place.layout = &layout;
+    std::int64_t skip = range.first - range.records_before;
     std::int64_t left = range.count;
-    for (const ElementLayout& element : layout.elements) {
+    for (const ElementLayout& element :
+         std::span<const ElementLayout>(layout.elements).subspan(range.from_element)) {
         if (element.field_count == 0 || skip >= element.records) {
             skip -= element.field_count == 0 ? 0 : element.records;
             continue;

@@ -15,8 +15,21 @@ namespace plyswap::conversion {
 namespace {
 
 // The rows a header refused on its own gives.
-std::vector<std::string> header_refusal(HeaderVerdict verdict) {
-    return {std::string(messages::cannot_read_file), std::string(refusal_reason(verdict))};
+std::vector<std::string> header_refusal(const ReadHeader& header) {
+    if (header.verdict == HeaderVerdict::line_too_long) {
+        return {std::string(messages::cannot_read_file),
+                "Header line " + std::to_string(header.lines) + " " +
+                    std::string(stream_messages::header_line_too_long_for_stream)};
+    }
+    return {std::string(messages::cannot_read_file), std::string(refusal_reason(header.verdict))};
+}
+
+// Header bytes kept past which room for the most kept is set aside at once.
+constexpr std::size_t large_header_bytes = std::size_t{64} << 10;
+
+// A stream that may never end has its header lines bounded; a file ends.
+HeaderReader reader_for(const platform::InputStream& input) {
+    return HeaderReader(input.reads_at_offsets() ? 0 : HeaderReader::stream_line_bytes);
 }
 
 Encoding default_target(Encoding from) {
@@ -53,12 +66,13 @@ bool is_text_byte_blank(std::uint8_t byte) {
 
 // The plan for records read or written as text: the layout exactly as
 // declared, every property with its type.
-std::optional<BodyPlan> text_plan(const ReadHeader& header, StreamReport& report) {
+std::optional<BodyPlan> text_plan(ReadHeader& header, StreamReport& report) {
     if (!header.layout.has_properties()) {
         report.refusal = {std::string(stream_messages::no_property_types)};
         return std::nullopt;
     }
-    BodyPlan plan = plan_declared_body(header.layout);
+    // The plan holds the layout from here: it is not copied.
+    BodyPlan plan = plan_declared_body(std::move(header.layout));
     if (!plan.refusal_rows.empty()) {
         for (const std::string_view row : plan.refusal_rows) {
             report.refusal.emplace_back(row);
@@ -83,11 +97,11 @@ StreamConversion::StreamConversion(platform::InputStream& input, platform::Outpu
 
 StreamReport StreamConversion::run() {
     StreamReport report;
-    HeaderReader reader;
+    HeaderReader reader = reader_for(input_.source());
     if (!read_header(reader, report)) {
         return report;
     }
-    const ReadHeader& header = reader.header();
+    ReadHeader& header = reader.header();
     report.from = header.encoding;
     report.to = request_.to.value_or(default_target(header.encoding));
 
@@ -101,7 +115,7 @@ StreamReport StreamConversion::run() {
                 return report;
             }
         } else {
-            plan = plan_body(header.vertex_count, header.face_count, header.layout);
+            plan = plan_body(header.vertex_count, header.face_count, std::move(header.layout));
             if (!plan->refusal_rows.empty()) {
                 for (const std::string_view row : plan->refusal_rows) {
                     report.refusal.emplace_back(row);
@@ -121,6 +135,7 @@ StreamReport StreamConversion::run() {
         report.result = StreamResult::unchanged;
         if (request_.copy_when_unchanged) {
             write_header(header, std::nullopt);
+            forget_kept_header();
             copy_rest(report, false);
         }
         finish(report);
@@ -129,6 +144,7 @@ StreamReport StreamConversion::run() {
     report.result = StreamResult::converted;
     report.layout = std::move(plan->layout);
     write_header(header, report.to);
+    forget_kept_header();
     if (text) {
         convert_values(header, report);
         finish(report);
@@ -222,6 +238,13 @@ bool StreamConversion::read_header(HeaderReader& reader, StreamReport& report) {
         }
         const std::size_t used = reader.take(input_.bytes());
         if (header_kept_whole_ && kept_header_.size() + used <= request_.kept_header_bytes) {
+            // A long header has room for the most kept set aside once it
+            // is long: unwritten pages take no memory, and the bytes kept
+            // are never copied to grow.
+            if (kept_header_.size() + used > kept_header_.capacity() &&
+                kept_header_.capacity() >= large_header_bytes) {
+                kept_header_.reserve(request_.kept_header_bytes);
+            }
             const auto part = input_.bytes().first(used);
             kept_header_.insert(kept_header_.end(), part.begin(), part.end());
         } else {
@@ -232,10 +255,15 @@ bool StreamConversion::read_header(HeaderReader& reader, StreamReport& report) {
         input_.consume(used);
     }
     if (reader.header().verdict != HeaderVerdict::accepted) {
-        report.refusal = header_refusal(reader.header().verdict);
+        report.refusal = header_refusal(reader.header());
         return false;
     }
     return true;
+}
+
+void StreamConversion::forget_kept_header() {
+    // Written: its memory is the body's now.
+    std::vector<std::uint8_t>().swap(kept_header_);
 }
 
 bool StreamConversion::write_header(const ReadHeader& header,

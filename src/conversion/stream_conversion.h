@@ -80,6 +80,7 @@ public:
 private:
     bool read_header(HeaderReader& reader, StreamReport& report);
     bool write_header(const ReadHeader& header, std::optional<Encoding> new_encoding);
+    void forget_kept_header();
     void copy_input(std::uint64_t count);
     void copy_rest(StreamReport& report, bool is_tail);
     void copy_rest_unless_blank(StreamReport& report);

@@ -18,13 +18,19 @@ public:
     void begin_record(const WalkPlace& place) {
         ++begun_;
         open_ = true;
-        element_ = static_cast<std::size_t>(place.element - layout_.elements.data());
+        before_element_ = begun_ - place.record;
+        const auto element = static_cast<std::size_t>(place.element - layout_.elements.data());
+        if (element != element_ || !looked_known_) {
+            element_ = element;
+            looked_at_ = inspections_.fields_of(element);
+            looked_known_ = true;
+        }
         line_ = source_.line();
     }
     void value(const WalkPlace& place, const Number& number) {
         const auto fields = layout_.fields_of(*place.element);
         const auto field = static_cast<std::size_t>(place.field - fields.data());
-        const Inspection inspection = inspections_.of(element_, field);
+        const Inspection inspection = looked_at_.empty() ? Inspection::none : looked_at_[field];
         if (place.field->is_list && !place.in_list) {
             if (number.integer < 0) {
                 inspections_.negative_count(element_, place.record, line_);
@@ -41,6 +47,9 @@ public:
     void abandon_record() {}
 
     std::int64_t begun() const { return begun_; }
+    // The element of the record begun last, and the records before it.
+    std::size_t element() const { return element_; }
+    std::int64_t before_element() const { return before_element_; }
     // Whether the record begun last is not yet whole.
     bool open() const { return open_; }
 
@@ -51,6 +60,10 @@ private:
     std::int64_t begun_;
     bool open_ = false;
     std::size_t element_ = 0;
+    std::int64_t before_element_ = 0;
+    // What the element's fields are looked at for, found once an element.
+    std::span<const Inspection> looked_at_;
+    bool looked_known_ = false;
     std::uint64_t line_ = 0;
 };
 
@@ -82,11 +95,14 @@ TextBodyCheck check_text_body(const RecordLayout& layout, InputWindow& input,
     const std::int64_t records = walked_records(layout);
     std::int64_t next = 0;  // the record to read next
     std::uint64_t line = first_line;
+    // Where the walk was when it stopped: it is taken up from there.
+    RecordRange from;
     for (;;) {
         TextValues source(input, line, cr_lines);
         InspectingSink sink(layout, inspections, source, next - 1);
         WalkNotes notes;
-        const WalkEnd end = walk_records(layout, source, sink, notes, {next});
+        from.first = next;
+        const WalkEnd end = walk_records(layout, source, sink, notes, from);
         if (end == WalkEnd::complete) {
             break;
         }
@@ -106,6 +122,8 @@ TextBodyCheck check_text_body(const RecordLayout& layout, InputWindow& input,
         if (check.fault_count++ < kept_faults) {
             check.faults.push_back(fault);
         }
+        from.from_element = sink.element();
+        from.records_before = sink.before_element();
         if (fault.kind == ValueFault::Kind::blank_line) {
             // The blank lines are passed: the record due is on the next line.
             next = sink.begun() + 1;

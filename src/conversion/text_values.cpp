@@ -17,23 +17,6 @@ bool is_line_end(std::uint8_t byte) {
     return byte == line_feed || byte == carriage_return;
 }
 
-// A value's text as a message shows it: its first bytes, control bytes escaped.
-std::string shown_text(std::string_view text) {
-    std::string shown;
-    for (const char c : text.substr(0, 40)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            static constexpr char hex[] = "0123456789abcdef";
-            shown += "\\x";
-            shown.push_back(hex[byte >> 4]);
-            shown.push_back(hex[byte & 15]);
-        } else {
-            shown.push_back(c);
-        }
-    }
-    return shown;
-}
-
 }  // namespace
 
 std::optional<std::uint8_t> TextValues::skip_blanks() {
@@ -89,15 +72,16 @@ WalkEnd TextValues::stop(ValueFault::Kind kind, const WalkPlace& place, ValueTyp
     ValueFault fault;
     fault.kind = kind;
     fault.line = line_;
-    fault.element = std::string(element_name(*place.element));
+    fault.element = std::string(place.layout->name_of(*place.element));
     fault.record = place.record;
     if (place.field != nullptr) {
-        fault.property = std::string(field_name(*place.field));
+        fault.property = std::string(place.layout->name_of(*place.field));
     }
     fault.in_list = place.in_list;
     fault.item = place.item;
     fault.type = type;
-    fault.text = shown_text(text);
+    fault.text = shown_value(text);
+    fault.length = text.size();
     fault_ = fault;
     return WalkEnd::stopped;
 }
@@ -171,13 +155,22 @@ WalkEnd TextValues::end_record(const WalkPlace& place) {
                                 : WalkEnd::complete;  // a last line without its end
     }
     if (!is_line_end(*next)) {
+        // The value's length is told up to the longest counted, as far as
+        // the buffer holds it.
+        const std::size_t most = std::min<std::size_t>(longest_counted + 1, input_.capacity());
         std::size_t length = 0;
-        const auto bytes = input_.bytes();
-        while (length < bytes.size() && !is_blank(bytes[length]) && !is_line_end(bytes[length])) {
-            ++length;
+        for (;;) {
+            const auto bytes = input_.bytes();
+            while (length < bytes.size() && length < most && !is_blank(bytes[length]) &&
+                   !is_line_end(bytes[length])) {
+                ++length;
+            }
+            if (length < bytes.size() || length >= most || !input_.ensure(length + 1)) {
+                break;
+            }
         }
         return stop(ValueFault::Kind::extra_value, place, ValueType::int32,
-                    {reinterpret_cast<const char*>(bytes.data()), length});
+                    {reinterpret_cast<const char*>(input_.bytes().data()), length});
     }
     take_line_end();
     return WalkEnd::complete;

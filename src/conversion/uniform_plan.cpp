@@ -12,6 +12,9 @@ namespace {
 
 // Indices of more items than this in one list are not worth a column each.
 constexpr std::uint64_t most_columns_per_list = 16;
+// Elements the guess follows; a header that declares more leaves the rest
+// to the walk, which finds the same, rather than a shape for each in memory.
+constexpr std::size_t most_shapes = 4096;
 
 Column::Kind kind_of(Inspection inspection) {
     return inspection == Inspection::coordinate ? Column::Kind::coordinate : Column::Kind::index;
@@ -101,6 +104,10 @@ UniformPlan plan_uniform_body(const RecordLayout& layout, bool big_endian, std::
         const ElementLayout& element = layout.elements[e];
         if (element.property_count == 0 || element.records == 0) {
             continue;
+        }
+        if (plan.shapes.size() == most_shapes) {
+            plan.end = {e, 0, at};
+            return plan;
         }
         Shape shape;
         shape.element = e;

@@ -55,7 +55,8 @@ unsigned run_at(const std::vector<Column>& columns, std::size_t first);
 // The plan for a body starting at `body`, from the first record of each
 // element, read at its offset; it ends at the first element whose first
 // record gives no shape to follow (a negative count, a record larger than a
-// piece, bytes the file does not hold).
+// piece, bytes the file does not hold), or past the first 4,096 elements
+// that hold records.
 UniformPlan plan_uniform_body(const RecordLayout& layout, bool big_endian, std::uint64_t body,
                               platform::InputStream& input, const Inspections& inspections,
                               std::size_t piece_bytes);

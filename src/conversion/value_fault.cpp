@@ -1,19 +1,30 @@
 #include "conversion/value_fault.h"
 
 #include "conversion/number_text.h"
+#include "conversion/shown_bytes.h"
 
 namespace plyswap::conversion {
 
+std::string shown_value(std::string_view text) {
+    return escaped_bytes(text.substr(0, quoted_bytes));
+}
+
 std::string describe(const ValueFault& fault) {
-    std::string where = "line " + std::to_string(fault.line) + ", element " + fault.element +
-                        ", record " + std::to_string(fault.record);
+    std::string where = "line " + std::to_string(fault.line) + ", element " +
+                        escaped_bytes(fault.element) + ", record " + std::to_string(fault.record);
     if (!fault.property.empty()) {
-        where += ", property " + fault.property;
+        where += ", property " + escaped_bytes(fault.property);
         if (fault.in_list) {
             where += ", item " + std::to_string(fault.item);
         }
     }
-    const std::string quoted = "\"" + fault.text + "\"";
+    // A value longer than its quote shows the cut, and how long it was.
+    std::string quoted = "\"" + fault.text + "\"";
+    if (fault.length > quoted_bytes && fault.kind != ValueFault::Kind::too_long) {
+        quoted += fault.length > longest_counted
+                      ? "... (more than " + std::to_string(longest_counted) + " characters)"
+                      : "... (" + std::to_string(fault.length) + " characters)";
+    }
     const std::string type(type_name(fault.type));
     switch (fault.kind) {
         case ValueFault::Kind::not_a_number:

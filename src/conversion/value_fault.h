@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "conversion/type_words.h"
 
@@ -28,8 +29,18 @@ struct ValueFault {
     bool in_list = false;    // an item of a list, not its count
     std::uint64_t item = 0;  // which item, counted from 0
     ValueType type = ValueType::int32;
-    std::string text;  // the value's text, cut and escaped
+    std::string text;  // the value's first `quoted_bytes` bytes, escaped
+    // The whole value's bytes; past `longest_counted`, only that it has more.
+    std::uint64_t length = 0;
 };
+
+// What a message quotes of a value, and how far a value's length is told.
+inline constexpr std::size_t quoted_bytes = 40;
+inline constexpr std::uint64_t longest_counted = 256;
+
+// A value's text as a message shows it: its first quoted_bytes bytes,
+// control bytes escaped ("\x01").
+std::string shown_value(std::string_view text);
 
 // "line 12, element vertex, record 5, property red: "256" is out of range
 // for uchar (0 to 255)".

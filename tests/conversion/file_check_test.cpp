@@ -181,6 +181,26 @@ std::vector<Case> cases() {
            {},
            8},
           {"value", Severity::error, "\"256\" is out of range for uchar", {}, "vertex", 2, {}, 9}}},
+        {"text values at fault in each element, a blank line among them",
+         text("ply\nformat ascii 1.0\nelement a 2\nproperty uchar c\nelement b 2\n"
+              "property uchar d\nend_header\nx\n1\n2\n\n300\n"),
+         {{"value", Severity::error, "line 8, element a, record 0, property c", {}, "a", 0, {}, 8},
+          {"value",
+           Severity::error,
+           "line 11, element b, record 1: a blank line",
+           {},
+           "b",
+           1,
+           {},
+           11},
+          {"value",
+           Severity::error,
+           "line 12, element b, record 1, property d: \"300\"",
+           {},
+           "b",
+           1,
+           {},
+           12}}},
         {"text ending early",
          text(text_header + "1 2\n"),
          {{"body_ends_early",
@@ -194,6 +214,22 @@ std::vector<Case> cases() {
         {"not a PLY file",
          text("PLY\nformat ascii 1.0\nend_header\n"),
          {{"refused", Severity::error, "Header does not have 'ply' as 1st line", 1}}},
+        {"a zero byte inside an element's name",
+         join({text("ply\nformat binary_little_endian 1.0\nelement vert" + std::string(1, '\0') +
+                    "ex 1\nproperty uchar a\nend_header\n"),
+               Bytes{7}}),
+         {{"header_line", Severity::warning, "a control byte (\\x00) in the line", 3}}},
+        {"a lone CR inside a line of LF lines, and a DEL",
+         join({text("ply\nformat binary_little_endian 1.0\ncomment a\rb\ncomment \x7f\n"
+                    "element vertex 1\nproperty uchar a\nend_header\n"),
+               Bytes{7}}),
+         {{"header_line", Severity::warning, "a control byte (\\r) in the line", 3},
+          {"header_line", Severity::warning, "a control byte (\\x7f) in the line", 4}}},
+        {"a tab is no control byte",
+         join({text("ply\nformat binary_little_endian 1.0\ncomment a\tb\n"
+                    "element vertex 1\nproperty uchar a\nend_header\n"),
+               Bytes{7}}),
+         {}},
         {"fixed records without a face count",
          text("ply\nformat binary_big_endian 1.0\ncomment\nelement vertex 1\nend_header\n"),
          {{"refused", Severity::error, "FACE NOT FOUND!"}}},
@@ -224,6 +260,86 @@ TEST(FileCheck, EachProblemIsFoundWhereItIs) {
                 EXPECT_EQ(finding.line, expected.line);
             }
         }
+    }
+}
+
+// Element counts that many readers refuse, though the conversion reads them
+// as it always has: warned of with the word as written; plain decimal
+// digits up to 2^53 are not.
+TEST(FileCheck, CountsManyReadersRejectAreWarnedOf) {
+    struct Case {
+        std::string count;
+        std::string why;  // empty: no warning
+    };
+    const Case cases[] = {
+        {"12abc", "not plain decimal digits"},
+        {"0x10", "not plain decimal digits"},
+        {"&H10", "not plain decimal digits"},
+        {"&O17", "not plain decimal digits"},
+        {"2.5", "not plain decimal digits"},
+        {"-1", "not plain decimal digits"},
+        {"+3", "not plain decimal digits"},
+        {"1e3", "not plain decimal digits"},
+        {"9007199254740993", "more than 2^53"},
+        {"18446744073709551617", "more than 2^53"},
+        {std::string(40, '9'), "more than 2^53"},
+        {"12", ""},
+        {"0", ""},
+        {"007", ""},
+        {"9007199254740992", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        const conversion::FileCheck result =
+            check(text("ply\nformat binary_little_endian 1.0\ncomment x\nelement e " + c.count +
+                       "\nproperty uchar a\nend_header\n"));
+        std::vector<const Finding*> header_lines;
+        for (const Finding& finding : result.findings) {
+            if (finding.kind == "header_line") {
+                header_lines.push_back(&finding);
+            }
+        }
+        if (c.why.empty()) {
+            EXPECT_TRUE(header_lines.empty()) << header_lines.front()->message;
+            continue;
+        }
+        ASSERT_EQ(header_lines.size(), 1u);
+        EXPECT_EQ(header_lines[0]->severity, Severity::warning);
+        EXPECT_EQ(header_lines[0]->header_line, 4u);
+        const std::string shown = c.count.size() > 32 ? c.count.substr(0, 32) + "..." : c.count;
+        EXPECT_EQ(header_lines[0]->message,
+                  "an element count many readers reject (\"" + shown + "\": " + c.why + ")");
+    }
+}
+
+// A stream that never ends is refused as soon as it cannot be a header:
+// its first byte, or a line from a pipe longer than any header line.
+TEST(FileCheck, AnEndlessStreamIsRefusedAtOnce) {
+    struct Case {
+        const char* name;
+        std::string head;
+        std::string says;
+        std::uint64_t line;
+        std::uint64_t most_read;
+    };
+    const Case cases[] = {
+        {"zero bytes from the first", "", "Header does not have 'ply' as 1st line", 1,
+         std::size_t{1} << 20},
+        {"a line that never ends after the format line", "ply\nformat ascii 1.0\ncomment ",
+         "A line longer than 1,048,576 bytes, the most a header line read from a pipe or device "
+         "may hold",
+         3, std::size_t{2} << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EndlessInput in(c.head);
+        const conversion::FileCheck result = conversion::check_file(in);
+        EXPECT_FALSE(result.header_accepted);
+        ASSERT_EQ(result.findings.size(), 1u);
+        EXPECT_EQ(result.findings[0].kind, "refused");
+        EXPECT_EQ(result.findings[0].message, c.says);
+        EXPECT_EQ(result.findings[0].header_line, c.line);
+        EXPECT_LE(in.given(), c.most_read);
     }
 }
 

@@ -156,7 +156,7 @@ TEST(HeaderReader, VersionCountsLayoutAndWhatTheCheckerNotes) {
     ASSERT_EQ(layout.fields_of(layout.elements[1]).size(), 1u);
     const FieldLayout& list = layout.fields_of(layout.elements[1])[0];
     EXPECT_TRUE(list.is_list);
-    EXPECT_EQ(field_name(list), "vertex_indices");
+    EXPECT_EQ(layout.name_of(list), "vertex_indices");
     EXPECT_EQ(type_word(list.count).name, "uchar");
     EXPECT_EQ(type_word(list.type).name, "int");
     std::vector<std::pair<HeaderNote::Kind, std::uint64_t>> notes;
@@ -171,6 +171,46 @@ TEST(HeaderReader, VersionCountsLayoutAndWhatTheCheckerNotes) {
                          {HeaderNote::Kind::duplicate_element, 10},
                      }));
     EXPECT_EQ(header.note_count, 5u);
+}
+
+// A first line is refused at the first byte that no line reading "ply" can
+// hold, blanks around it counted as its text's are: no line end need come.
+TEST(HeaderReader, AFirstLineThatCannotBePlyIsRefusedAtItsFirstWrongByte) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t refused_at;  // bytes taken up to the refusal; 0 for none yet
+    };
+    const Case cases[] = {
+        {"a zero byte first", std::string(4096, '\0'), 1},
+        {"a letter after blanks", "   x" + std::string(4096, 'x'), 4},
+        {"a wrong third letter", "plx" + std::string(4096, ' '), 3},
+        {"capitals", "PLY\n", 1},
+        {"a tab is no blank", "\tply\n", 1},
+        {"a tab after the word", "ply\t\n", 4},
+        {"a word after blanks after the word", "ply  y", 6},
+        {"a zero byte after the word", std::string("ply\0", 4), 4},
+        {"a line end too soon", "pl\n", 3},
+        {"a lone CR too soon", "pl\rformat ascii 1.0\r", 3},
+        {"blanks around the word", "  ply   ", 0},
+        {"the start of the word", "pl", 0},
+        {"the word, then its CR", "ply\r", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::size_t piece : {std::size_t{1}, SIZE_MAX}) {
+            SCOPED_TRACE(piece);
+            const Read read = read_in_pieces(c.bytes, piece, false);
+            if (c.refused_at == 0) {
+                EXPECT_EQ(read.verdict, HeaderVerdict::reading);
+                EXPECT_EQ(read.used, c.bytes.size());
+                continue;
+            }
+            EXPECT_EQ(read.verdict, HeaderVerdict::not_ply);
+            EXPECT_EQ(read.used, c.refused_at);
+            EXPECT_EQ(read.header.lines, 1u);
+        }
+    }
 }
 
 }  // namespace

@@ -209,5 +209,70 @@ TEST(StreamConversion, AHeaderTooLongToKeepIsReadAgainFromAFileButNotFromAPipe) 
     EXPECT_EQ(from_pipe.output, Bytes{});
 }
 
+TEST(StreamConversion, AnEndlessStreamIsRefusedAtOnce) {
+    const std::string line_too_long =
+        "is longer than 1,048,576 bytes, the most a header line read from a pipe or device may "
+        "hold";
+    struct Case {
+        const char* name;
+        std::string head;
+        std::vector<std::string> rows;
+        std::uint64_t most_read;
+    };
+    const Case cases[] = {
+        {"zero bytes from the first",
+         "",
+         {"Can not read this type of file", "Header does not have 'ply' as 1st line"},
+         std::size_t{256} << 10},
+        {"a line that never ends after the format line",
+         "ply\nformat binary_little_endian 1.0\ncomment ",
+         {"Can not read this type of file", "Header line 3 " + line_too_long},
+         (std::size_t{1} << 20) + (std::size_t{512} << 10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EndlessInput in(c.head);
+        MemoryOutput out;
+        const conversion::StreamReport report = conversion::StreamConversion(in, out, {}).run();
+        EXPECT_EQ(report.result, StreamResult::refused);
+        EXPECT_EQ(report.refusal, c.rows);
+        EXPECT_EQ(out.bytes(), Bytes{});
+        EXPECT_LE(in.given(), c.most_read);
+    }
+}
+
+// A header line from a pipe may be 1 MiB long, and no longer; from a file,
+// which ends, any length.
+TEST(StreamConversion, HeaderLinesFromAPipeAreBoundedButNotFromAFile) {
+    const auto with_comment = [](std::size_t bytes) {
+        std::uint64_t next = 1;
+        PlyFile file = point_cloud_file(2, next);
+        file.preamble = {"comment " + std::string(bytes - 8, 'c')};
+        return std::pair{encode_declared(file, ByteOrder::big),
+                         encode_declared(file, ByteOrder::little)};
+    };
+    const auto [longest, longest_converted] = with_comment(std::size_t{1} << 20);
+    const auto [longer, longer_converted] = with_comment((std::size_t{1} << 20) + 1);
+    for (const bool pipe : {false, true}) {
+        SCOPED_TRACE(pipe ? "a pipe" : "a file");
+        const Streamed at_most = stream(longest, {}, {.rewindable = !pipe});
+        EXPECT_EQ(at_most.report.result, StreamResult::converted);
+        EXPECT_EQ(at_most.output, longest_converted);
+        const Streamed past = stream(longer, {}, {.rewindable = !pipe});
+        if (!pipe) {
+            EXPECT_EQ(past.report.result, StreamResult::converted);
+            EXPECT_EQ(past.output, longer_converted);
+            continue;
+        }
+        EXPECT_EQ(past.report.result, StreamResult::refused);
+        EXPECT_EQ(past.report.refusal,
+                  (std::vector<std::string>{"Can not read this type of file",
+                                            "Header line 3 is longer than 1,048,576 bytes, the "
+                                            "most a header line read from a pipe or device may "
+                                            "hold"}));
+        EXPECT_EQ(past.output, Bytes{});
+    }
+}
+
 }  // namespace
 }  // namespace plyswap::testing

@@ -202,6 +202,21 @@ TEST(TextConversion, EveryFaultOfATextBodyIsRefusedWithWhereItIs) {
          "line 11, element vertex, record 1: a blank line where the record was due"},
         {"a value longer than any", "1 2 " + std::string(300, '1') + "\n",
          "is longer than any value"},
+        // A value longer than the 40 characters quoted shows the cut and its length.
+        {"a long value out of range", "1 2 12345678901234567890123456789012345678.0e40\n",
+         "property f: \"12345678901234567890123456789012345678.0\"... (43 characters) is out of "
+         "range for float"},
+        {"a long word for an integer", "1 " + std::string(50, 'a') + " 0\n",
+         "property c: \"" + std::string(40, 'a') +
+             "\"... (50 characters) is not an integer (uchar)"},
+        {"a long extra value", "1 2 3 " + std::string(45, '7') + "\n",
+         "the line holds more values than the record (\"" + std::string(40, '7') +
+             "\"... (45 characters) more)"},
+        {"an extra value longer than any", "1 2 3 " + std::string(300, '7') + "\n",
+         "the line holds more values than the record (\"" + std::string(40, '7') +
+             "\"... (more than 256 characters) more)"},
+        {"forty characters are quoted whole", "1 2 1" + std::string(39, '0') + "\n",
+         "property f: \"1" + std::string(39, '0') + "\" is out of range for float"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -147,10 +147,13 @@ TEST(UniformCheck, CountsFindingsAndStopsAtThePieceOfTheFirstRecordOfAnotherShap
                 EXPECT_EQ(from->element, c.element);
                 EXPECT_EQ(from->record, c.record);
                 EXPECT_EQ(from->offset, expected_offset);
-                const conversion::Tally& found =
-                    c.found_in == 0 ? inspections.non_finite()[0] : inspections.out_of_range()[1];
-                const conversion::Tally& other =
-                    c.found_in == 0 ? inspections.out_of_range()[1] : inspections.non_finite()[0];
+                using Kind = conversion::Inspections::Kind;
+                const conversion::Tally found = c.found_in == 0
+                                                    ? inspections.tally(0, Kind::non_finite)
+                                                    : inspections.tally(1, Kind::out_of_range);
+                const conversion::Tally other = c.found_in == 0
+                                                    ? inspections.tally(1, Kind::out_of_range)
+                                                    : inspections.tally(0, Kind::non_finite);
                 EXPECT_EQ(other.count, 0u);
                 EXPECT_EQ(found.count, c.found_record < 0 ? 0u : 1u);
                 EXPECT_EQ(found.first_record, c.found_record);

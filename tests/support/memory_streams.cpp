@@ -45,6 +45,17 @@ bool MemoryInput::rewind_to(std::uint64_t offset) {
     return true;
 }
 
+platform::Transfer EndlessInput::read(std::span<std::uint8_t> buffer) {
+    if (given_ >= gives_up_after) {
+        return {0, 0};
+    }
+    for (std::uint8_t& byte : buffer) {
+        byte = given_ < head_.size() ? static_cast<std::uint8_t>(head_[given_]) : 0;
+        ++given_;
+    }
+    return {static_cast<std::int64_t>(buffer.size()), 0};
+}
+
 platform::Transfer MemoryOutput::write(std::span<const std::uint8_t> bytes) {
     std::size_t fits = bytes.size();
     if (fail_at_ && bytes_.size() + fits > *fail_at_) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "conversion/stream_conversion.h"
 #include "platform/byte_stream.h"
@@ -37,6 +38,23 @@ private:
     Options options_;
     std::uint64_t at_ = 0;
     std::uint64_t reads_ = 0;
+};
+
+// A stream that never ends, as a device or a pipe from one: `head`, then
+// zero bytes. It counts what it gave, and after far more than any refusal
+// needs it ends, so that a reader that would go on for ever fails a test
+// instead of hanging it.
+class EndlessInput final : public platform::InputStream {
+public:
+    static constexpr std::uint64_t gives_up_after = std::uint64_t{64} << 20;
+    explicit EndlessInput(std::string head) : head_(std::move(head)) {}
+    platform::Transfer read(std::span<std::uint8_t> buffer) override;
+    bool rewind_to(std::uint64_t) override { return false; }
+    std::uint64_t given() const { return given_; }
+
+private:
+    std::string head_;
+    std::uint64_t given_ = 0;
 };
 
 class MemoryOutput final : public platform::OutputStream {

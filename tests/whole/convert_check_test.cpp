@@ -172,5 +172,38 @@ TEST(ConvertCheck, JsonObjectsReadBackFieldByField) {
               (nlohmann::json{{"element", "face"}, {"record", 0}, {"line", 12}}));
 }
 
+// Every FILE gets its object, one that cannot be opened or read too: a
+// script reading the lines learns of every file, in the order given.
+TEST(ConvertCheck, JsonHasAnObjectForEveryFileThoseThatCannotBeReadIncluded) {
+    const Files files;
+    // Reading a process's own memory at offset 0 fails once the file is open.
+    const std::string unreadable = "/proc/self/mem";
+    const CommandResult result =
+        check({"--json", files.missing, files.folder.path(), unreadable, files.sound});
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.err, "plyswap-convert: " + files.missing + ": No such file or directory\n" +
+                              "plyswap-convert: " + files.folder.path() +
+                              ": is a directory, not a file to read\n" + "plyswap-convert: " +
+                              unreadable + ": reading byte 1: Input/output error\n");
+    std::istringstream lines(result.out);
+    std::vector<nlohmann::json> objects;
+    for (std::string line; std::getline(lines, line);) {
+        objects.push_back(nlohmann::json::parse(line));
+    }
+    ASSERT_EQ(objects.size(), 4u);
+    const auto unread = [](const std::string& file, const std::string& reason) {
+        return nlohmann::json{{"file", file},
+                              {"verdict", "unreadable"},
+                              {"reason", reason},
+                              {"problems", nlohmann::json::array()},
+                              {"more_problems", 0}};
+    };
+    EXPECT_EQ(objects[0], unread(files.missing, "No such file or directory"));
+    EXPECT_EQ(objects[1], unread(files.folder.path(), "is a directory, not a file to read"));
+    EXPECT_EQ(objects[2], unread(unreadable, "reading byte 1: Input/output error"));
+    EXPECT_EQ(objects[3]["file"], files.sound);
+    EXPECT_EQ(objects[3]["verdict"], "ok");
+}
+
 }  // namespace
 }  // namespace plyswap::testing
