@@ -32,7 +32,7 @@ CommandOptions limited_to(std::uint64_t bytes) {
 
 // The least address space, in steps of a quarter megabyte, in which the
 // program starts and answers --version.
-std::optional<std::uint64_t> least_to_start() {
+[[maybe_unused]] std::optional<std::uint64_t> least_to_start() {
     for (std::uint64_t limit = mib; limit <= most_probed; limit += mib / 4) {
         if (run_convert({"--version"}, limited_to(limit)).status == 0) {
             return limit;
