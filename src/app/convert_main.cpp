@@ -38,9 +38,11 @@ public:
     std::string make_help(const CLI::App* app, std::string name,
                           CLI::AppFormatMode mode) const override {
         std::ostringstream out;
+        // The operands are named in the usage and the description, not
+        // listed as the option library's one positional.
         out << make_usage(app, name) << "\n"
             << app->get_description() << "\n"
-            << make_positionals(app) << make_groups(app, mode) << "\n"
+            << make_groups(app, mode) << "\n"
             << make_footer(app);
         return out.str();
     }
@@ -83,17 +85,21 @@ int run(int argc, char** argv) {
         program};
     command.formatter(std::make_shared<HelpLayout>());
     command.footer(
-        "Exit status: 0 converted (or already in the encoding asked for; with\n"
-        "--check, sound), 1 refused (with --check, an error found), 2 wrong usage,\n"
-        "3 a file could not be opened, read, written or replaced, 4 converted with\n"
-        "a warning (with --check, a warning found). With several files, the most\n"
-        "severe in the order 3, 1, 4, 0.");
+        "Exit status:\n"
+        "  0    converted, or already in the encoding asked for (--check: sound)\n"
+        "  1    refused, and nothing written (--check: an error found)\n"
+        "  2    wrong usage\n"
+        "  3    a file could not be opened, read, written or replaced\n"
+        "  4    converted with a warning (--check: a warning found)\n"
+        "  130  interrupted (Ctrl+C; also 143 for SIGTERM, 129 for SIGHUP)\n"
+        "With several files, the most severe: 3, then 1, then 4, then 0.");
     command.set_version_flag("--version", std::string(program) + " " + PLYSWAP_VERSION);
     std::string to;
     bool in_place = false;
     bool quiet = false;
     std::vector<std::string> names;
-    command.add_option("--to", to, "Write this encoding; a file already in it is left as it is")
+    command
+        .add_option("--to", to, "Write this encoding (one already in it: copied, or left in place)")
         ->check(CLI::IsMember({"ascii", "big", "little"}))
         ->option_text("ascii|big|little");
     command.add_flag("--in-place", in_place,
@@ -130,7 +136,8 @@ int run(int argc, char** argv) {
     }
     if (!in_place && names.size() != 2) {
         return usage_error("needs INPUT and OUTPUT, or --in-place FILE... (" +
-                           std::to_string(names.size()) + " names given)");
+                           std::to_string(names.size()) +
+                           (names.size() == 1 ? " name given)" : " names given)"));
     }
     if (in_place) {
         for (const std::string& name : names) {

@@ -191,8 +191,9 @@ JobResult Jobs::convert_file(const JobRequest& request) {
                 result.lines.push_back(shown_in + ": " + row);
                 result.status = warned;
             }
-            result.summary = conversion_summary(shown_in, report.from, report.to, report.layout,
-                                                conversion.bytes_read(), report.tail_bytes);
+            result.summary =
+                conversion_summary(shown_in, report.from, report.to, report.layout,
+                                   conversion.bytes_read(), report.tail_bytes, report.cut);
             break;
     }
     if (!temporary) {

@@ -8,9 +8,22 @@ namespace plyswap::cli {
 
 namespace {
 
-std::string megabytes(std::uint64_t bytes) {
+// A size in the unit that shows it best: "920 bytes", "12.3 KB", "1.2 MB".
+std::string size_text(std::uint64_t bytes) {
+    if (bytes < 1000) {
+        return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+    }
+    const char* unit = " KB";
+    double value = static_cast<double>(bytes) / 1e3;
+    if (bytes >= 1'000'000'000) {
+        unit = " GB";
+        value = static_cast<double>(bytes) / 1e9;
+    } else if (bytes >= 1'000'000) {
+        unit = " MB";
+        value = static_cast<double>(bytes) / 1e6;
+    }
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    std::snprintf(text, sizeof text, "%.1f%s", value, unit);
     return text;
 }
 
@@ -30,7 +43,8 @@ std::string encoding_name(conversion::Encoding encoding) {
 
 std::string conversion_summary(const std::string& name, conversion::Encoding from,
                                conversion::Encoding to, const conversion::RecordLayout& layout,
-                               std::uint64_t bytes, std::uint64_t tail_bytes) {
+                               std::uint64_t bytes, std::uint64_t tail_bytes,
+                               const std::optional<conversion::WalkCut>& cut) {
     // Elements whose records hold values, as "35,947 vertex", written as
     // they are counted: a header may declare many.
     const auto counted = [](const conversion::ElementLayout& element) {
@@ -55,6 +69,13 @@ std::string conversion_summary(const std::string& name, conversion::Encoding fro
         if (!counted(element)) {
             continue;
         }
+        // Where the input ended, the records held whole, of those declared.
+        const auto index = static_cast<std::size_t>(&element - layout.elements.data());
+        if (cut && index >= cut->element) {
+            line += with_thousands(static_cast<std::uint64_t>(
+                        index == cut->element ? cut->whole_records : 0)) +
+                    " of ";
+        }
         line += with_thousands(static_cast<std::uint64_t>(element.records)) + " " +
                 escaped(layout.name_of(element)) +
                 (i + 2 < counts    ? ", "
@@ -62,7 +83,7 @@ std::string conversion_summary(const std::string& name, conversion::Encoding fro
                                    : "");
         ++i;
     }
-    line += " records, " + megabytes(bytes);
+    line += " records, " + size_text(bytes);
     if (tail_bytes > 0) {
         line += ", " + with_thousands(tail_bytes) + (tail_bytes == 1 ? " byte" : " bytes") +
                 " after the last record kept";

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "conversion/header_reader.h"
 #include "conversion/record_layout.h"
+#include "conversion/record_walk.h"
 #include "conversion/thousands.h"
 
 namespace plyswap::cli {
@@ -20,7 +22,8 @@ std::string encoding_name(conversion::Encoding encoding);
 
 std::string conversion_summary(const std::string& name, conversion::Encoding from,
                                conversion::Encoding to, const conversion::RecordLayout& layout,
-                               std::uint64_t bytes, std::uint64_t tail_bytes);
+                               std::uint64_t bytes, std::uint64_t tail_bytes,
+                               const std::optional<conversion::WalkCut>& cut = std::nullopt);
 
 // For a file already in the encoding asked for: "scan.ply: already
 // little-endian, copied unchanged" (or "left as it is" in place).

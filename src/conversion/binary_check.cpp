@@ -65,7 +65,7 @@ private:
                 return true;
             }
             record += static_cast<std::int64_t>(skipped / size);
-            return ended(e, record, bytes - skipped);
+            return ended(e, record, bytes - skipped, in_.offset() - skipped % size);
         }
         for (; record < element.records; ++record) {
             if (!has_list && in_.size() >= size) {
@@ -73,8 +73,9 @@ private:
                 continue;
             }
             std::uint64_t missing = 0;
+            const std::uint64_t start = in_.offset();
             if (!one_record(e, record, steps, missing)) {
-                return ended(e, record, missing);
+                return ended(e, record, missing, start);
             }
         }
         return true;
@@ -195,10 +196,10 @@ private:
         return skipped;
     }
 
-    // The body ended in record `record` of element `e`, `missing` bytes of
-    // it not held: the bytes of the records and elements after it are
-    // missing too.
-    bool ended(std::size_t e, std::int64_t record, std::uint64_t missing) {
+    // The body ended in record `record` of element `e`, which begins at
+    // `start`, `missing` bytes of it not held: the bytes of the records and
+    // elements after it are missing too.
+    bool ended(std::size_t e, std::int64_t record, std::uint64_t missing, std::uint64_t start) {
         if (in_.failure()) {
             result_.failed = true;
             return false;
@@ -206,7 +207,7 @@ private:
         EarlyEnd end;
         end.element = e;
         end.record = record;
-        end.offset = in_.offset();
+        end.offset = start;
         std::uint64_t later = 0;
         for (std::size_t k = e; k < layout_.elements.size(); ++k) {
             const ElementLayout& element = layout_.elements[k];

@@ -18,7 +18,7 @@ namespace plyswap::conversion {
 struct EarlyEnd {
     std::size_t element = 0;   // in the layout
     std::int64_t record = 0;   // the first record not held whole
-    std::uint64_t offset = 0;  // where the input ends
+    std::uint64_t offset = 0;  // where that record begins
     // Bytes missing to the last record; with lists, items not seen are
     // counted as none, and the figure is at least that.
     std::uint64_t missing = 0;

@@ -58,17 +58,25 @@ public:
                     outcome_.stopped = true;
                     return false;
                 }
-                return at_end(properties, remaining);
+                const bool ended_before = outcome_.input_ended_early;
+                const bool go_on = at_end(properties, remaining);
+                note_cut(ended_before, records - remaining);
+                return go_on;
             }
+            const bool ended_before = outcome_.input_ended_early;
             if (!record_by_values(properties)) {
+                note_cut(ended_before, records - remaining);
                 return false;
             }
+            note_cut(ended_before, records - remaining);
             --remaining;
         }
         return true;
     }
 
     RecordsOutcome outcome() const { return outcome_; }
+    // The element walked now, by its place in the layout.
+    void set_element(std::size_t index) { element_ = index; }
 
 private:
     // Records read straight into the output's buffer and converted where
@@ -105,6 +113,15 @@ private:
         }
         in_.put_back({out_.free_room().data(), kept});
         return converted_records;
+    }
+
+    // The first time the input is found ended, `whole` records of the
+    // element were held whole.
+    void note_cut(bool ended_before, std::int64_t whole) {
+        if (!ended_before && outcome_.input_ended_early) {
+            outcome_.cut_element = element_;
+            outcome_.whole_records = whole;
+        }
     }
 
     // The input has ended before these records.
@@ -215,6 +232,7 @@ private:
     OutputWindow& out_;
     ShortRecords rule_ = ShortRecords::stop_before_value;
     RecordsOutcome outcome_;
+    std::size_t element_ = 0;
 };
 
 }  // namespace
@@ -226,6 +244,7 @@ RecordsOutcome swap_binary_records(const RecordLayout& layout, bool input_is_big
         if (element.property_count == 0) {
             continue;  // its records hold no byte
         }
+        swap.set_element(static_cast<std::size_t>(&element - layout.elements.data()));
         if (!swap.element(layout.properties_of(element), element.records, element.short_records)) {
             break;
         }

@@ -13,6 +13,10 @@ namespace plyswap::conversion {
 
 struct RecordsOutcome {
     bool input_ended_early = false;
+    // Where the input ended: the element (its place in the layout) and
+    // how many of its records it held whole.
+    std::size_t cut_element = 0;
+    std::int64_t whole_records = 0;
     bool negative_list_count = false;
     // A read or a write failed: the pass went no further.
     bool stopped = false;

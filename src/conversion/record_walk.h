@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 
 #include "conversion/number_text.h"
@@ -30,9 +31,17 @@ struct WalkPlace {
     bool in_list = false;    // reading an item, not a scalar or a count
 };
 
+// Where a walk that ended early stopped: the element (its place in the
+// layout) and how many of its records it had walked whole.
+struct WalkCut {
+    std::size_t element = 0;
+    std::int64_t whole_records = 0;
+};
+
 // What the walk saw on the way.
 struct WalkNotes {
     bool negative_list_count = false;
+    std::optional<WalkCut> cut;  // set when the input ended before the last record
 };
 
 // Records are counted through the whole body, over the elements that have
@@ -57,6 +66,14 @@ WalkEnd walk_records(const RecordLayout& layout, Source& source, Sink& sink, Wal
                      RecordRange range = {}) {
     WalkPlace place;
     place.layout = &layout;
+    // An early end of the input is noted with where it left the walk.
+    const auto stop = [&](WalkEnd end) {
+        if (end == WalkEnd::input_ended) {
+            notes.cut = WalkCut{static_cast<std::size_t>(place.element - layout.elements.data()),
+                                place.record};
+        }
+        return end;
+    };
     std::int64_t skip = range.first - range.records_before;
     std::int64_t left = range.count;
     for (const ElementLayout& element :
@@ -76,7 +93,7 @@ WalkEnd walk_records(const RecordLayout& layout, Source& source, Sink& sink, Wal
             place.in_list = false;
             WalkEnd end = source.begin_record(place);
             if (end != WalkEnd::complete) {
-                return end;
+                return stop(end);
             }
             sink.begin_record(place);
             for (const FieldLayout& field : fields) {
@@ -87,7 +104,7 @@ WalkEnd walk_records(const RecordLayout& layout, Source& source, Sink& sink, Wal
                                    number);
                 if (end != WalkEnd::complete) {
                     sink.abandon_record();
-                    return end;
+                    return stop(end);
                 }
                 sink.value(place, number);
                 if (!field.is_list) {
@@ -103,7 +120,7 @@ WalkEnd walk_records(const RecordLayout& layout, Source& source, Sink& sink, Wal
                     end = source.value(place, field.value_type, number);
                     if (end != WalkEnd::complete) {
                         sink.abandon_record();
-                        return end;
+                        return stop(end);
                     }
                     sink.value(place, number);
                 }
@@ -113,7 +130,7 @@ WalkEnd walk_records(const RecordLayout& layout, Source& source, Sink& sink, Wal
             end = source.end_record(place);
             if (end != WalkEnd::complete) {
                 sink.abandon_record();
-                return end;
+                return stop(end);
             }
             sink.end_record(place);
         }

@@ -153,6 +153,9 @@ StreamReport StreamConversion::run() {
     const RecordsOutcome records = swap_binary_records(
         report.layout, report.from == Encoding::binary_big_endian, input_, output_);
     report.input_ended_early = records.input_ended_early;
+    if (records.input_ended_early) {
+        report.cut = WalkCut{records.cut_element, records.whole_records};
+    }
     report.negative_list_count = records.negative_list_count;
     if (!records.stopped && !records.input_ended_early) {
         copy_rest(report, true);
@@ -190,6 +193,7 @@ void StreamConversion::convert_values(const ReadHeader& header, StreamReport& re
             break;
         case WalkEnd::input_ended:
             report.input_ended_early = true;
+            report.cut = notes.cut;
             break;
         case WalkEnd::stopped:
             if (fault) {

@@ -15,6 +15,7 @@
 #include "conversion/input_window.h"
 #include "conversion/output_window.h"
 #include "conversion/record_layout.h"
+#include "conversion/record_walk.h"
 #include "conversion/value_fault.h"
 #include "platform/byte_stream.h"
 
@@ -61,6 +62,8 @@ struct StreamReport {
     std::optional<ValueFault> fault;
     std::optional<StreamFailure> failure;
     bool input_ended_early = false;
+    // Where it ended: the element, and its records that were whole.
+    std::optional<WalkCut> cut;
     bool negative_list_count = false;
     // Bytes after the last record, copied as they were.
     std::uint64_t tail_bytes = 0;

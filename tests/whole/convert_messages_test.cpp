@@ -115,6 +115,21 @@ TEST(ConvertMessages, HelpShowsEachFormOnce) {
         << help.out;
     EXPECT_EQ(count_of(help.out, "plyswap-convert [OPTIONS] INPUT OUTPUT"), 1u) << help.out;
     EXPECT_EQ(count_of(help.out, "plyswap-convert [OPTIONS] --in-place FILE..."), 1u) << help.out;
+    // No list of the option library's own making, a --to that says what
+    // happens to a file already in the encoding, and every exit status.
+    EXPECT_FALSE(contains(help.out, "Positionals")) << help.out;
+    EXPECT_TRUE(contains(help.out, "one already in it: copied, or left in place")) << help.out;
+    for (const std::string status : {"  0 ", "  1 ", "  2 ", "  3 ", "  4 ", "  130 "}) {
+        EXPECT_EQ(count_of(help.out, "\n" + status), 1u) << status << help.out;
+    }
+}
+
+TEST(ConvertMessages, ACountOfNamesInTheRightNumber) {
+    TempFolder folder;
+    const std::string in = folder / "in.ply";
+    write_bytes(in, encode_ply(sample_mesh(3, 2), ByteOrder::big));
+    EXPECT_TRUE(contains(run_convert({in}).err, "(1 name given)\n"));
+    EXPECT_TRUE(contains(run_convert({in, in, in}).err, "(3 names given)\n"));
 }
 
 TEST(ConvertMessages, ControlBytesInNamesArePrintedEscaped) {

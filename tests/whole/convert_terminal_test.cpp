@@ -144,6 +144,19 @@ TEST(ConvertTerminal, ASummaryOnATerminalAndNothingButErrorsOnAPipe) {
     write_bytes(tail, concat_bytes(encode_ply(sample_mesh(3, 2), ByteOrder::big),
                                    bytes_of("twelve bytes")));
     write_file(not_ply, "plx\nformat binary_big_endian 1.0\nelement vertex 1\nend_header\n1\n");
+    // Three faces declared, two held whole, and one byte of the third.
+    const std::string header =
+        "element vertex 2\nproperty uchar a\nelement face 3\nproperty list uchar uchar i\n"
+        "end_header\n";
+    const std::string cut = folder / "cut.ply";
+    const std::string cut_text = folder / "cut_text.ply";
+    write_file(cut,
+               "ply\nformat binary_big_endian 1.0\n" + header + std::string("\1\2\1\0\1\1\1", 7));
+    write_file(cut_text, "ply\nformat ascii 1.0\n" + header + "1\n2\n1 0\n1 1\n");
+    const std::string ends_early = ": WARNING: INPUT ENDS BEFORE THE LAST RECORD\r\n";
+    // Sizes in the unit that shows them: a small file in bytes.
+    const std::string in_bytes = std::to_string(std::filesystem::file_size(in)) + " bytes";
+    const std::string tail_bytes = std::to_string(std::filesystem::file_size(tail)) + " bytes";
     struct Case {
         const char* name;
         std::string arguments;
@@ -151,12 +164,20 @@ TEST(ConvertTerminal, ASummaryOnATerminalAndNothingButErrorsOnAPipe) {
     };
     const std::vector<Case> on_a_terminal = {
         {"converted", in + " " + out,
-         in + ": big-endian to little-endian, 3 vertex and 2 face records, 0.0 MB\r\n"},
+         in + ": big-endian to little-endian, 3 vertex and 2 face records, " + in_bytes + "\r\n"},
         {"with bytes after the records", tail + " " + out,
          "plyswap-convert: " + tail +
              ": warning: 12 bytes after the last record kept as they were\r\n" + tail +
-             ": big-endian to little-endian, 3 vertex and 2 face records, 0.0 MB, 12 bytes "
-             "after the last record kept\r\n"},
+             ": big-endian to little-endian, 3 vertex and 2 face records, " + tail_bytes +
+             ", 12 bytes after the last record kept\r\n"},
+        {"cut short", cut + " " + out,
+         "plyswap-convert: " + cut + ends_early + cut +
+             ": big-endian to little-endian, 2 vertex and 2 of 3 face records, " +
+             std::to_string(std::filesystem::file_size(cut)) + " bytes\r\n"},
+        {"text cut short", cut_text + " " + out,
+         "plyswap-convert: " + cut_text + ends_early + cut_text +
+             ": ASCII to little-endian, 2 vertex and 2 of 3 face records, " +
+             std::to_string(std::filesystem::file_size(cut_text)) + " bytes\r\n"},
         {"quiet", "-q " + in + " " + out, ""},
     };
     for (const Case& c : on_a_terminal) {
