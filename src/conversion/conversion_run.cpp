@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "conversion/body_checks.h"
+#include "conversion/scan_plan.h"
 #include "conversion/conversion_io.h"
 #include "conversion/header_copy.h"
 #include "conversion/messages.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "conversion/binary_check.h"
-#include "conversion/body_checks.h"
+#include "conversion/body_plan.h"
 #include "conversion/inspections.h"
 #include "conversion/messages.h"
 #include "conversion/shown_bytes.h"

@@ -1,5 +1,7 @@
 #include "conversion/record_blocks.h"
 
+#include "conversion/record_state.h"
+
 #include <algorithm>
 
 namespace plyswap::conversion {

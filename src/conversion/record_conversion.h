@@ -1,14 +1,14 @@
 // Whole records converted in memory: every value of more than one byte
 // reversed, lists read by their counts in the input's byte order. What the
-// values leave behind is noted, so the conversion's cells can be left as
-// reading them one byte at a time would have left them.
+// values leave behind is noted (where the last value of each size began),
+// for a caller that must leave its state as reading them one byte at a time
+// would have left it.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <span>
 
-#include "conversion/conversion_state.h"
 #include "conversion/record_layout.h"
 
 namespace plyswap::conversion {
@@ -40,10 +40,5 @@ void reverse_values(const std::uint8_t* input, std::uint8_t* output, std::size_t
 
 // The size class of a value: 0 to 3 for 1, 2, 4 and 8 bytes.
 int size_class(unsigned size);
-
-// Leaves the cells, the last list count and the negative-count flag as the
-// values seen, whose bytes are in `input`, leave them.
-void leave_state(ConversionState& state, const RecordSeen& seen,
-                 std::span<const std::uint8_t> input);
 
 }  // namespace plyswap::conversion

@@ -4,7 +4,7 @@
 
 #include "conversion/batched_walk.h"
 #include "conversion/binary_records.h"
-#include "conversion/body_checks.h"
+#include "conversion/body_plan.h"
 #include "conversion/messages.h"
 #include "conversion/record_walk.h"
 #include "conversion/stream_messages.h"

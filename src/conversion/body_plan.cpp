@@ -1,4 +1,4 @@
-#include "conversion/body_checks.h"
+#include "conversion/body_plan.h"
 
 #include <cmath>
 #include <cstdint>

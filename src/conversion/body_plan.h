@@ -10,8 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/conversion_state.h"
-#include "conversion/header_scan.h"
+#include "conversion/layout_reader.h"
 #include "conversion/record_layout.h"
 
 namespace plyswap::conversion {
@@ -41,9 +40,5 @@ BodyPlan plan_body(double vertex_count, std::int64_t face_count, const LayoutRea
 // The same; where the plan follows the declared layout (`as_declared`), the
 // layout is moved out of `declared`, which otherwise keeps it.
 BodyPlan plan_body(double vertex_count, std::int64_t face_count, LayoutReader&& declared);
-
-inline BodyPlan plan_body(const ConversionState& state, const HeaderScan& scan) {
-    return plan_body(state.vertex_count, state.face_count, scan.layout);
-}
 
 }  // namespace plyswap::conversion
