@@ -60,7 +60,7 @@ ConversionReport run_conversion(ConversionState& state, files::Channels& channel
         report.rows = {messages::cannot_read_file, header_refusal(scan.result)};
         return report;
     }
-    BodyPlan plan = plan_body(state, scan);
+    BodyPlan plan = plan_of_scan(state, scan);
     if (!plan.refusal_rows.empty()) {
         report.rows = plan.refusal_rows;
         report.rows.push_back(messages::cannot_process_file);

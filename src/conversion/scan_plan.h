@@ -8,7 +8,7 @@
 
 namespace plyswap::conversion {
 
-inline BodyPlan plan_body(const ConversionState& state, const HeaderScan& scan) {
+inline BodyPlan plan_of_scan(const ConversionState& state, const HeaderScan& scan) {
     return plan_body(state.vertex_count, state.face_count, scan.layout);
 }
 
