@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <string>
 
-#include "conversion/conversion_run.h"
 #include "files/channels.h"
 #include "platform/posix_file.h"
 #include "support/fake_platform.h"
+#include "window_tool/conversion_run.h"
 
 namespace {
 
@@ -26,13 +26,14 @@ bool convert(const std::string& in_name, const std::string& out_name) {
     test.box.set_default_answer(platform::BoxAnswer::no);
     platform::PosixFileSystem file_system;
     files::Channels channels(file_system, test.runtime);
-    conversion::ConversionState state;
+    window_tool::ConversionState state;
     state.in_name = in_name;
     state.out_name = out_name;
     try {
-        conversion::open_conversion_files(state, channels, test.runtime);
-        const auto report = conversion::run_conversion(
-            state, channels, test.runtime, conversion::ConversionOptions{.block_transfers = false});
+        window_tool::open_conversion_files(state, channels, test.runtime);
+        const auto report =
+            window_tool::run_conversion(state, channels, test.runtime,
+                                        window_tool::ConversionOptions{.block_transfers = false});
         channels.close_all_channels();
         for (const auto row : report.rows) {
             std::fprintf(stderr, "%.*s\n", static_cast<int>(row.size()), row.data());

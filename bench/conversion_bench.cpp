@@ -7,12 +7,12 @@
 
 #include <algorithm>
 
-#include "conversion/conversion_run.h"
 #include "files/channels.h"
 #include "platform/posix_file.h"
 #include "support/fake_platform.h"
 #include "support/ply_fixture.h"
 #include "support/temp_folder.h"
+#include "window_tool/conversion_run.h"
 
 namespace plyswap::testing {
 namespace {
@@ -38,13 +38,13 @@ void convert_with(benchmark::State& bench, bool block_transfers) {
         TestRuntime test;
         platform::PosixFileSystem file_system;
         files::Channels channels(file_system, test.runtime);
-        conversion::ConversionState state;
+        window_tool::ConversionState state;
         state.in_name = files.input();
         state.out_name = files.output();
-        conversion::open_conversion_files(state, channels, test.runtime);
-        conversion::ConversionOptions options;
+        window_tool::open_conversion_files(state, channels, test.runtime);
+        window_tool::ConversionOptions options;
         options.block_transfers = block_transfers;
-        const auto report = conversion::run_conversion(state, channels, test.runtime, options);
+        const auto report = window_tool::run_conversion(state, channels, test.runtime, options);
         benchmark::DoNotOptimize(report.rows.size());
     }
     bench.SetBytesProcessed(bench.iterations() *

@@ -6,25 +6,25 @@
 #include <cstdint>
 #include <vector>
 
-#include "conversion/record_conversion.h"
-#include "conversion/record_layout.h"
+#include "codec/record_conversion.h"
+#include "ply/record_layout.h"
 
-namespace plyswap::conversion {
+namespace plyswap::codec {
 namespace {
 
 constexpr std::size_t block_bytes = std::size_t{1} << 20;
 
-using Properties = std::vector<PropertyLayout>;
+using Properties = std::vector<ply::PropertyLayout>;
 
-PropertyLayout scalars(std::uint8_t size, std::uint32_t repeat) {
-    PropertyLayout property;
+ply::PropertyLayout scalars(std::uint8_t size, std::uint32_t repeat) {
+    ply::PropertyLayout property;
     property.size = size;
     property.repeat = repeat;
     return property;
 }
 
-PropertyLayout list(std::uint8_t count_size, std::uint8_t size) {
-    PropertyLayout property;
+ply::PropertyLayout list(std::uint8_t count_size, std::uint8_t size) {
+    ply::PropertyLayout property;
     property.is_list = true;
     property.count_size = count_size;
     property.size = size;
@@ -35,7 +35,7 @@ PropertyLayout list(std::uint8_t count_size, std::uint8_t size) {
 std::vector<std::uint8_t> block_of(const Properties& properties) {
     std::vector<std::uint8_t> block;
     while (block.size() < block_bytes) {
-        for (const PropertyLayout& property : properties) {
+        for (const ply::PropertyLayout& property : properties) {
             if (!property.is_list) {
                 block.insert(block.end(), std::size_t{property.size} * property.repeat, 0x41);
                 continue;
@@ -82,4 +82,4 @@ void BM_DeclaredFaces(benchmark::State& bench) {
 BENCHMARK(BM_DeclaredFaces);
 
 }  // namespace
-}  // namespace plyswap::conversion
+}  // namespace plyswap::codec

@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/messages.h"
+#include "ply/messages.h"
 #include "support/check.h"
 #include "support/conversion_checks.h"
 #include "support/conversion_model.h"
@@ -243,7 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_conversion(input, plan, bytewise);
 
     if (made.unreadable_property && made.header_as_built) {
-        namespace messages = plyswap::conversion::messages;
+        namespace messages = plyswap::ply::messages;
         const bool refused =
             bytewise.rows.size() >= 2 &&
             bytewise.rows[bytewise.rows.size() - 2] == messages::property_not_supported &&

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/stream_conversion.h"
+#include "stream/stream_conversion.h"
 #include "support/check.h"
 #include "support/fuzz_input.h"
 #include "support/memory_streams.h"
@@ -171,34 +171,34 @@ Generated generate(FuzzInput& in) {
     return g;
 }
 
-conversion::StreamReport convert(const std::string& input, conversion::Encoding to,
-                                 std::size_t piece, std::vector<std::uint8_t>& output) {
+stream::StreamReport convert(const std::string& input, ply::Encoding to, std::size_t piece,
+                             std::vector<std::uint8_t>& output) {
     testing::MemoryInput in(testing::Bytes(input.begin(), input.end()), {.piece = piece});
     testing::MemoryOutput out;
-    conversion::StreamRequest request;
+    stream::StreamRequest request;
     request.to = to;
     request.buffer_bytes = 4096;
     request.text_buffer_bytes = 4096;
-    conversion::StreamConversion conversion(in, out, request);
-    const conversion::StreamReport report = conversion.run();
+    stream::StreamConversion conversion(in, out, request);
+    const stream::StreamReport report = conversion.run();
     output = out.bytes();
     return report;
 }
 
-conversion::ValueFault::Kind fault_kind(ModelFault fault) {
+codec::ValueFault::Kind fault_kind(ModelFault fault) {
     switch (fault) {
         case ModelFault::out_of_range:
-            return conversion::ValueFault::Kind::out_of_range;
+            return codec::ValueFault::Kind::out_of_range;
         case ModelFault::too_long:
-            return conversion::ValueFault::Kind::too_long;
+            return codec::ValueFault::Kind::too_long;
         case ModelFault::missing_value:
-            return conversion::ValueFault::Kind::missing_value;
+            return codec::ValueFault::Kind::missing_value;
         case ModelFault::extra_value:
-            return conversion::ValueFault::Kind::extra_value;
+            return codec::ValueFault::Kind::extra_value;
         case ModelFault::blank_line:
-            return conversion::ValueFault::Kind::blank_line;
+            return codec::ValueFault::Kind::blank_line;
         default:
-            return conversion::ValueFault::Kind::not_a_number;
+            return codec::ValueFault::Kind::not_a_number;
     }
 }
 
@@ -207,17 +207,17 @@ conversion::ValueFault::Kind fault_kind(ModelFault fault) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput in(data, size);
     const Generated g = generate(in);
-    const auto order = g.big_endian ? conversion::Encoding::binary_big_endian
-                                    : conversion::Encoding::binary_little_endian;
+    const auto order =
+        g.big_endian ? ply::Encoding::binary_big_endian : ply::Encoding::binary_little_endian;
     std::vector<std::uint8_t> output;
-    const conversion::StreamReport report = convert(g.header + g.body, order, g.piece, output);
+    const stream::StreamReport report = convert(g.header + g.body, order, g.piece, output);
     const TextOutcome expected =
         model_text_body(g.elements, g.body, g.header_lines, g.cr_lines, g.big_endian, 4096);
 
     if (expected.fault != ModelFault::none) {
-        FUZZ_CHECK(report.result == conversion::StreamResult::refused, "a fault is refused");
+        FUZZ_CHECK(report.result == stream::StreamResult::refused, "a fault is refused");
         FUZZ_CHECK(report.fault.has_value(), "the refusal names its fault");
-        const conversion::ValueFault& fault = *report.fault;
+        const codec::ValueFault& fault = *report.fault;
         FUZZ_CHECK(fault.kind == fault_kind(expected.fault), "the fault's kind");
         FUZZ_CHECK(fault.line == expected.line, "the fault's line");
         FUZZ_CHECK(fault.element == "e" + std::to_string(expected.element), "the fault's element");
@@ -229,7 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!expected.in_list || fault.item == expected.item, "the fault's item");
         return 0;
     }
-    FUZZ_CHECK(report.result == conversion::StreamResult::converted, "no fault converts");
+    FUZZ_CHECK(report.result == stream::StreamResult::converted, "no fault converts");
     std::string header = g.header;
     const std::string binary_word = g.big_endian ? "binary_big_endian" : "binary_little_endian";
     header.replace(header.find("ascii"), 5, binary_word);
@@ -243,12 +243,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Through text and back: the same bytes.
     std::vector<std::uint8_t> text;
-    const auto there = convert(std::string(output.begin(), output.end()),
-                               conversion::Encoding::ascii, SIZE_MAX, text);
-    FUZZ_CHECK(there.result == conversion::StreamResult::converted, "binary becomes text");
+    const auto there =
+        convert(std::string(output.begin(), output.end()), ply::Encoding::ascii, SIZE_MAX, text);
+    FUZZ_CHECK(there.result == stream::StreamResult::converted, "binary becomes text");
     std::vector<std::uint8_t> back;
     const auto again = convert(std::string(text.begin(), text.end()), order, 3, back);
-    FUZZ_CHECK(again.result == conversion::StreamResult::converted, "that text becomes binary");
+    FUZZ_CHECK(again.result == stream::StreamResult::converted, "that text becomes binary");
     FUZZ_CHECK(back == output, "binary to text to binary gives the same bytes");
     return 0;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/messages.h"
+#include "ply/messages.h"
 #include "support/check.h"
 #include "support/header_end.h"
 
@@ -50,7 +50,7 @@ void check_conversion(std::span<const std::uint8_t> input, const ConversionPlan&
     FUZZ_CHECK(run.write_pos - 1 == static_cast<double>(model.output.size()),
                "the next output byte follows the last one written");
     FUZZ_CHECK(run.input_ended_early == model.input_ended &&
-                   has_row(run, conversion::messages::input_ends_early) == model.input_ended,
+                   has_row(run, ply::messages::input_ends_early) == model.input_ended,
                "the run and its warning row know when the input ended early");
     FUZZ_CHECK(run.negative_list_count == model.negative_count,
                "the run knows when a list count was negative");

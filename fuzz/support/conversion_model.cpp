@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "conversion/messages.h"
+#include "ply/messages.h"
 #include "support/record_model.h"
 
 namespace plyswap::fuzz {
 
-namespace messages = conversion::messages;
+namespace messages = ply::messages;
 
 namespace {
 

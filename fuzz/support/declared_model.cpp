@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "conversion/messages.h"
+#include "ply/messages.h"
 
 namespace plyswap::fuzz {
 
@@ -226,7 +226,7 @@ DeclaredLayout read_declared_layout(const std::vector<std::string>& lines) {
 }
 
 std::vector<std::string_view> declared_refusal_rows(const DeclaredLayout& layout) {
-    namespace messages = conversion::messages;
+    namespace messages = ply::messages;
     std::vector<std::string_view> rows;
     const std::pair<bool, std::string_view> refusals[] = {
         {layout.vertex_count_too_large, messages::vertex_count_too_large},

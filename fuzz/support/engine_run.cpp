@@ -1,8 +1,8 @@
 #include "support/engine_run.h"
 
-#include "conversion/conversion_io.h"
-#include "conversion/engine_harness.h"
-#include "conversion/header_copy.h"
+#include "window_tool/conversion_io.h"
+#include "window_tool/engine_harness.h"
+#include "window_tool/header_copy.h"
 
 namespace plyswap::fuzz {
 
@@ -20,26 +20,26 @@ Bytes output_of(const testing::EngineHarness& engine) {
 void run_header(testing::EngineHarness& engine, EngineOutcome& outcome) {
     auto& state = engine.state;
     auto& runtime = engine.test.runtime;
-    conversion::open_conversion_files(state, engine.channels, runtime);
+    window_tool::open_conversion_files(state, engine.channels, runtime);
     state.reset_for_conversion();
-    conversion::HeaderScan scan;
+    window_tool::HeaderScan scan;
     {
-        conversion::ConversionIo reading(engine.channels, runtime);
-        scan = conversion::header_scan(state, reading, runtime, engine.options);
+        window_tool::ConversionIo reading(engine.channels, runtime);
+        scan = window_tool::header_scan(state, reading, runtime, engine.options);
     }
     outcome.header = scan.result;
     outcome.output_after_scan = output_of(engine);
     outcome.read_pos_after_scan = state.read_pos;
-    if (scan.result == conversion::HeaderResult::accepted) {
-        conversion::ConversionIo writing(engine.channels, runtime);
-        conversion::header_copy(state, writing, runtime, scan, engine.options);
+    if (scan.result == window_tool::HeaderResult::accepted) {
+        window_tool::ConversionIo writing(engine.channels, runtime);
+        window_tool::header_copy(state, writing, runtime, scan, engine.options);
     }
 }
 
 }  // namespace
 
 EngineOutcome run_engine(std::span<const std::uint8_t> input, RunExtent extent,
-                         conversion::ConversionOptions options) {
+                         window_tool::ConversionOptions options) {
     testing::EngineHarness engine;
     engine.options = options;
     engine.test.box.set_default_answer(platform::BoxAnswer::yes);

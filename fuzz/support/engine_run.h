@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "conversion/conversion_options.h"
-#include "conversion/header_scan.h"
 #include "support/header_model.h"
+#include "window_tool/conversion_options.h"
+#include "window_tool/header_scan.h"
 
 namespace plyswap::fuzz {
 
@@ -25,7 +25,7 @@ enum class RunExtent {
 
 struct EngineOutcome {
     Bytes output;
-    conversion::HeaderResult header = conversion::HeaderResult::accepted;
+    window_tool::HeaderResult header = window_tool::HeaderResult::accepted;
     bool records_copied = false;
     bool interrupted = false;  // parked or ended instead of returning
     std::vector<std::string> rows;
@@ -50,6 +50,6 @@ struct EngineOutcome {
 };
 
 EngineOutcome run_engine(std::span<const std::uint8_t> input, RunExtent extent,
-                         conversion::ConversionOptions options);
+                         window_tool::ConversionOptions options);
 
 }  // namespace plyswap::fuzz

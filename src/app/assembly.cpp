@@ -1,6 +1,6 @@
 #include "app/assembly.h"
 
-#include "conversion/main_routine.h"
+#include "window_tool/main_routine.h"
 
 namespace plyswap::app {
 
@@ -15,7 +15,7 @@ Assembly::Assembly(const PlatformParts& platform)
 
 void Assembly::start() {
     program.start([this] {
-        conversion::main_routine(
+        window_tool::main_routine(
             {console, line_input, channels, runtime, [this] { program.end_program(); }});
     });
 }

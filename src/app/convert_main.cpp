@@ -161,13 +161,13 @@ int run(int argc, char** argv) {
     ::signal(SIGXFSZ, SIG_IGN);
     ::signal(SIGPIPE, SIG_IGN);
     const bool on_terminal = !quiet && platform::is_terminal(STDERR_FILENO);
-    std::optional<conversion::Encoding> order;
+    std::optional<ply::Encoding> order;
     if (to == "ascii") {
-        order = conversion::Encoding::ascii;
+        order = ply::Encoding::ascii;
     } else if (to == "big") {
-        order = conversion::Encoding::binary_big_endian;
+        order = ply::Encoding::binary_big_endian;
     } else if (to == "little") {
-        order = conversion::Encoding::binary_little_endian;
+        order = ply::Encoding::binary_little_endian;
     }
     std::vector<cli::JobRequest> jobs;
     if (in_place) {

@@ -6,9 +6,9 @@
 #include <new>
 #include <optional>
 
+#include "check/check.h"
 #include "cli/check_report.h"
 #include "cli/shown_name.h"
-#include "conversion/file_check.h"
 #include "platform/descriptor_stream.h"
 #include "platform/file_kinds.h"
 
@@ -48,11 +48,11 @@ CheckResult check_one(const CheckRequest& request) {
                                                 : "is " + input.refusal + ", not a file to read");
     }
     platform::DescriptorInput in(input.descriptor);
-    conversion::CheckOptions options;
+    check::CheckOptions options;
     options.strict = request.strict;
-    std::optional<conversion::FileCheck> checked;
+    std::optional<check::FileCheck> checked;
     try {
-        checked = conversion::check_file(in, options);
+        checked = check::check_file(in, options);
     } catch (const std::bad_alloc&) {
     }
     if (!from_standard_input) {
@@ -61,7 +61,7 @@ CheckResult check_one(const CheckRequest& request) {
     if (!checked) {
         return unreadable(request, shown, "not enough memory to check it");
     }
-    const conversion::FileCheck& check = *checked;
+    const check::FileCheck& check = *checked;
     if (check.failure) {
         return unreadable(request, shown,
                           "reading byte " + std::to_string(check.failure->offset + 1) + ": " +

@@ -4,15 +4,15 @@
 
 #include "cli/shown_name.h"
 #include "cli/summary.h"
-#include "conversion/type_words.h"
+#include "ply/type_words.h"
 
 namespace plyswap::cli {
 
 namespace {
 
-using conversion::FileCheck;
-using conversion::Finding;
-using conversion::Severity;
+using check::FileCheck;
+using check::Finding;
+using check::Severity;
 
 const char* severity_word(Severity severity) {
     switch (severity) {
@@ -31,11 +31,11 @@ const char* ending_word(const FileCheck& check) {
         return "mixed";
     }
     switch (check.ending) {
-        case conversion::LineEnding::crlf:
+        case ply::LineEnding::crlf:
             return "crlf";
-        case conversion::LineEnding::cr:
+        case ply::LineEnding::cr:
             return "cr";
-        case conversion::LineEnding::lf:
+        case ply::LineEnding::lf:
             break;
     }
     return "lf";
@@ -99,20 +99,20 @@ std::string check_verdict(const FileCheck& check) {
 std::vector<std::string> check_lines(const std::string& name, const FileCheck& check) {
     std::vector<std::string> lines;
     if (check.errors == 0 && check.warnings == 0) {
-        std::string line = name + ": ok, " +
-                           (check.encoding == conversion::Encoding::ascii
-                                ? std::string("ASCII")
-                                : "binary " + encoding_name(check.encoding));
+        std::string line =
+            name + ": ok, " +
+            (check.encoding == ply::Encoding::ascii ? std::string("ASCII")
+                                                    : "binary " + encoding_name(check.encoding));
         if (!check.version.empty()) {
             line += " " + escaped(check.version);
         }
         // Room for every element at once: a header may declare very many.
         std::size_t room = line.size();
-        for (const conversion::ElementLayout& element : check.layout.elements) {
+        for (const ply::ElementLayout& element : check.layout.elements) {
             room += element.name_size + element_room;
         }
         line.reserve(room);
-        for (const conversion::ElementLayout& element : check.layout.elements) {
+        for (const ply::ElementLayout& element : check.layout.elements) {
             line += ", " + escaped(check.layout.name_of(element)) + " " +
                     with_thousands(static_cast<std::uint64_t>(element.records));
         }
@@ -149,14 +149,14 @@ void write_check_json(const std::string& name, const FileCheck& check,
     head["verdict"] = check_verdict(check);
     nlohmann::ordered_json tail;
     if (check.header_accepted) {
-        head["encoding"] = std::string(conversion::encoding_word(check.encoding));
+        head["encoding"] = std::string(ply::encoding_word(check.encoding));
         head["version"] = check.version;
         head["line_ending"] = ending_word(check);
         head["comments"] = check.comments;
         head["obj_info"] = check.obj_info;
-        const auto cuts = [](const std::vector<conversion::CutText>& cut) {
+        const auto cuts = [](const std::vector<ply::CutText>& cut) {
             nlohmann::ordered_json list = nlohmann::ordered_json::array();
-            for (const conversion::CutText& text : cut) {
+            for (const ply::CutText& text : cut) {
                 list.push_back({{"index", text.index}, {"length", text.length}});
             }
             return list;
@@ -213,17 +213,17 @@ void write_check_json(const std::string& name, const FileCheck& check,
     if (check.header_accepted) {
         out.put(",\"elements\":[");
         for (std::size_t e = 0; e < check.layout.elements.size(); ++e) {
-            const conversion::ElementLayout& element = check.layout.elements[e];
+            const ply::ElementLayout& element = check.layout.elements[e];
             out.put(e == 0 ? "{\"name\":" : ",{\"name\":");
             out.put(dumped(std::string(check.layout.name_of(element))));
             out.put(",\"count\":" + std::to_string(element.records) + ",\"properties\":[");
             bool first = true;
-            for (const conversion::FieldLayout& field : check.layout.fields_of(element)) {
+            for (const ply::FieldLayout& field : check.layout.fields_of(element)) {
                 nlohmann::ordered_json property;
                 property["name"] = std::string(check.layout.name_of(field));
-                property["type"] = std::string(conversion::type_word(field.type).name);
+                property["type"] = std::string(ply::type_word(field.type).name);
                 if (field.is_list) {
-                    property["count_type"] = std::string(conversion::type_word(field.count).name);
+                    property["count_type"] = std::string(ply::type_word(field.count).name);
                 }
                 out.put(first ? "" : ",");
                 out.put(dumped(property));

@@ -7,18 +7,18 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/file_check.h"
+#include "check/check.h"
 
 namespace plyswap::cli {
 
 // "scan.ply: ok, binary little-endian 1.0, vertex 35,947, face 69,451",
 // or a line for each problem found, then how many more there were.
-std::vector<std::string> check_lines(const std::string& name, const conversion::FileCheck& check);
+std::vector<std::string> check_lines(const std::string& name, const check::FileCheck& check);
 
 // The object as JSON text, written in pieces as it is made, through
 // `write`: a header of many elements or properties makes a long line, which
 // is never held whole. The line's end is not written.
-void write_check_json(const std::string& name, const conversion::FileCheck& check,
+void write_check_json(const std::string& name, const check::FileCheck& check,
                       const std::function<void(std::string_view)>& write);
 
 // The object of a file that could not be opened or read: the verdict
@@ -26,6 +26,6 @@ void write_check_json(const std::string& name, const conversion::FileCheck& chec
 std::string unreadable_json(const std::string& name, const std::string& reason);
 
 // "ok", "warnings" or "errors".
-std::string check_verdict(const conversion::FileCheck& check);
+std::string check_verdict(const check::FileCheck& check);
 
 }  // namespace plyswap::cli

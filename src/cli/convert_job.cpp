@@ -9,13 +9,13 @@
 #include "cli/progress_bar.h"
 #include "cli/shown_name.h"
 #include "cli/summary.h"
-#include "conversion/messages.h"
-#include "conversion/stream_conversion.h"
 #include "platform/descriptor_stream.h"
 #include "platform/file_attributes.h"
 #include "platform/file_kinds.h"
 #include "platform/file_replacement.h"
 #include "platform/terminal.h"
+#include "ply/messages.h"
+#include "stream/stream.h"
 
 namespace plyswap::cli {
 
@@ -48,19 +48,19 @@ struct Destination {
     platform::OutputTarget target;
 };
 
-std::string transfer_failure(const conversion::StreamFailure& failure, const std::string& input,
+std::string transfer_failure(const stream::StreamFailure& failure, const std::string& input,
                              const std::string& output) {
     return (failure.writing ? output + ": writing byte " : input + ": reading byte ") +
            std::to_string(failure.offset + 1) + ": " + std::strerror(failure.error);
 }
 
-std::vector<std::string> warnings(const conversion::StreamReport& report) {
+std::vector<std::string> warnings(const stream::StreamReport& report) {
     std::vector<std::string> rows;
     if (report.negative_list_count) {
-        rows.emplace_back(conversion::messages::negative_list_count);
+        rows.emplace_back(ply::messages::negative_list_count);
     }
     if (report.input_ended_early) {
-        rows.emplace_back(conversion::messages::input_ends_early);
+        rows.emplace_back(ply::messages::input_ends_early);
     }
     if (report.tail_bytes > 0) {
         rows.push_back("warning: " + with_thousands(report.tail_bytes) +
@@ -149,11 +149,11 @@ JobResult Jobs::convert_file(const JobRequest& request) {
 
     platform::DescriptorInput in(input.descriptor);
     platform::DescriptorOutput out(temporary ? temporary->descriptor() : STDOUT_FILENO);
-    conversion::StreamRequest stream_request;
+    stream::StreamRequest stream_request;
     stream_request.to = request.to;
     stream_request.copy_when_unchanged = !request.in_place;
-    conversion::StreamConversion conversion(in, out, stream_request);
-    conversion::StreamReport report;
+    stream::StreamConversion conversion(in, out, stream_request);
+    stream::StreamReport report;
     {
         const ProgressBar bar(
             request.show_progress, shown_in,
@@ -165,7 +165,7 @@ JobResult Jobs::convert_file(const JobRequest& request) {
 
     JobResult result;
     switch (report.result) {
-        case conversion::StreamResult::refused:
+        case stream::StreamResult::refused:
             result.status = refused;
             for (const std::string& row : report.refusal) {
                 result.lines.push_back(shown_in + ": " + row);
@@ -174,19 +174,19 @@ JobResult Jobs::convert_file(const JobRequest& request) {
                 result.lines.push_back(shown_out + ": the file written there is incomplete");
             }
             return result;
-        case conversion::StreamResult::failed:
+        case stream::StreamResult::failed:
             result = failure(transfer_failure(*report.failure, shown_in, shown_out));
             if (destination.to_standard_output && report.output_started) {
                 result.lines.push_back(shown_out + ": the file written there is incomplete");
             }
             return result;
-        case conversion::StreamResult::unchanged:
+        case stream::StreamResult::unchanged:
             result.summary = unchanged_summary(shown_in, report.from, request.in_place);
             if (request.in_place) {
                 return result;
             }
             break;
-        case conversion::StreamResult::converted:
+        case stream::StreamResult::converted:
             for (const std::string& row : warnings(report)) {
                 result.lines.push_back(shown_in + ": " + row);
                 result.status = warned;

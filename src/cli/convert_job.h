@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "cli/exit_status.h"
-#include "conversion/header_reader.h"
+#include "ply/header_reader.h"
 
 namespace plyswap::cli {
 
@@ -26,7 +26,7 @@ struct JobRequest {
     std::string input;   // as typed; "-" for standard input
     std::string output;  // as typed; "-" for standard output; unused in place
     bool in_place = false;
-    std::optional<conversion::Encoding> to;
+    std::optional<ply::Encoding> to;
     bool show_progress = false;
 };
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "conversion/helper_thread.h"
 #include "platform/interrupt_cleanup.h"
+#include "stream/stream.h"
 
 namespace plyswap::cli {
 
@@ -98,7 +98,7 @@ ProgressBar::ProgressBar(bool shown, std::string label, std::optional<std::uint6
     : label_(std::move(label)), total_(total), sources_(std::move(sources)), schedule_(schedule) {
     if (shown) {
         // No thread to spare: no bar, and the conversion goes on.
-        thread_ = conversion::start_helper_thread([this] { run(); });
+        thread_ = stream::start_helper_thread([this] { run(); });
     }
 }
 

@@ -1,11 +1,11 @@
 #include "cli/shown_name.h"
 
-#include "conversion/shown_bytes.h"
+#include "values/shown_bytes.h"
 
 namespace plyswap::cli {
 
 std::string escaped(std::string_view text) {
-    return conversion::escaped_bytes(text);
+    return values::escaped_bytes(text);
 }
 
 std::string shown_input(const std::string& name) {

@@ -29,30 +29,30 @@ std::string size_text(std::uint64_t bytes) {
 
 }  // namespace
 
-std::string encoding_name(conversion::Encoding encoding) {
+std::string encoding_name(ply::Encoding encoding) {
     switch (encoding) {
-        case conversion::Encoding::ascii:
+        case ply::Encoding::ascii:
             return "ASCII";
-        case conversion::Encoding::binary_big_endian:
+        case ply::Encoding::binary_big_endian:
             return "big-endian";
-        case conversion::Encoding::binary_little_endian:
+        case ply::Encoding::binary_little_endian:
             break;
     }
     return "little-endian";
 }
 
-std::string conversion_summary(const std::string& name, conversion::Encoding from,
-                               conversion::Encoding to, const conversion::RecordLayout& layout,
-                               std::uint64_t bytes, std::uint64_t tail_bytes,
-                               const std::optional<conversion::WalkCut>& cut) {
+std::string conversion_summary(const std::string& name, ply::Encoding from, ply::Encoding to,
+                               const ply::RecordLayout& layout, std::uint64_t bytes,
+                               std::uint64_t tail_bytes,
+                               const std::optional<stream::WalkCut>& cut) {
     // Elements whose records hold values, as "35,947 vertex", written as
     // they are counted: a header may declare many.
-    const auto counted = [](const conversion::ElementLayout& element) {
+    const auto counted = [](const ply::ElementLayout& element) {
         return element.property_count > 0 && element.records > 0;
     };
     std::size_t counts = 0;
     std::size_t names = 0;
-    for (const conversion::ElementLayout& element : layout.elements) {
+    for (const ply::ElementLayout& element : layout.elements) {
         if (counted(element)) {
             ++counts;
             names += element.name_size;
@@ -65,7 +65,7 @@ std::string conversion_summary(const std::string& name, conversion::Encoding fro
         line += "no";
     }
     std::size_t i = 0;
-    for (const conversion::ElementLayout& element : layout.elements) {
+    for (const ply::ElementLayout& element : layout.elements) {
         if (!counted(element)) {
             continue;
         }
@@ -91,8 +91,7 @@ std::string conversion_summary(const std::string& name, conversion::Encoding fro
     return line;
 }
 
-std::string unchanged_summary(const std::string& name, conversion::Encoding encoding,
-                              bool in_place) {
+std::string unchanged_summary(const std::string& name, ply::Encoding encoding, bool in_place) {
     return name + ": already " + encoding_name(encoding) +
            (in_place ? ", left as it is" : ", copied unchanged");
 }

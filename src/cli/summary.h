@@ -8,26 +8,25 @@
 #include <optional>
 #include <string>
 
-#include "conversion/header_reader.h"
-#include "conversion/record_layout.h"
-#include "conversion/record_walk.h"
-#include "conversion/thousands.h"
+#include "ply/header_reader.h"
+#include "ply/record_layout.h"
+#include "stream/stream.h"
+#include "values/thousands.h"
 
 namespace plyswap::cli {
 
-using conversion::with_thousands;
+using values::with_thousands;
 
 // "big-endian", "little-endian" or "ASCII".
-std::string encoding_name(conversion::Encoding encoding);
+std::string encoding_name(ply::Encoding encoding);
 
-std::string conversion_summary(const std::string& name, conversion::Encoding from,
-                               conversion::Encoding to, const conversion::RecordLayout& layout,
-                               std::uint64_t bytes, std::uint64_t tail_bytes,
-                               const std::optional<conversion::WalkCut>& cut = std::nullopt);
+std::string conversion_summary(const std::string& name, ply::Encoding from, ply::Encoding to,
+                               const ply::RecordLayout& layout, std::uint64_t bytes,
+                               std::uint64_t tail_bytes,
+                               const std::optional<stream::WalkCut>& cut = std::nullopt);
 
 // For a file already in the encoding asked for: "scan.ply: already
 // little-endian, copied unchanged" (or "left as it is" in place).
-std::string unchanged_summary(const std::string& name, conversion::Encoding encoding,
-                              bool in_place);
+std::string unchanged_summary(const std::string& name, ply::Encoding encoding, bool in_place);
 
 }  // namespace plyswap::cli

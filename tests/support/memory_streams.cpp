@@ -69,11 +69,11 @@ platform::Transfer MemoryOutput::write(std::span<const std::uint8_t> bytes) {
     return {static_cast<std::int64_t>(fits), 0};
 }
 
-Streamed stream_in_memory(const Bytes& input, const conversion::StreamRequest& request,
+Streamed stream_in_memory(const Bytes& input, const stream::StreamRequest& request,
                           MemoryInput::Options reading) {
     MemoryInput in(input, reading);
     MemoryOutput out;
-    conversion::StreamConversion conversion(in, out, request);
+    stream::StreamConversion conversion(in, out, request);
     Streamed result{conversion.run(), {}};
     result.output = out.bytes();
     return result;

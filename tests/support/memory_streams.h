@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "conversion/stream_conversion.h"
 #include "platform/byte_stream.h"
+#include "stream/stream_conversion.h"
 #include "support/memory_file_system.h"
 
 namespace plyswap::testing {
@@ -76,10 +76,10 @@ private:
 // One streamed conversion from bytes in memory: what it reports, and what
 // it wrote.
 struct Streamed {
-    conversion::StreamReport report;
+    stream::StreamReport report;
     Bytes output;
 };
-Streamed stream_in_memory(const Bytes& input, const conversion::StreamRequest& request = {},
+Streamed stream_in_memory(const Bytes& input, const stream::StreamRequest& request = {},
                           MemoryInput::Options reading = {});
 
 }  // namespace plyswap::testing

@@ -1,0 +1,32 @@
+// A record of a binary body as the checker follows it: runs of scalars and
+// lists, each with what is inspected of it. Where an element has values to
+// inspect, each property is its own step; otherwise runs of scalars stay
+// together.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "check/inspections.h"
+#include "ply/record_layout.h"
+
+namespace plyswap::check {
+
+struct RecordStep {
+    bool is_list = false;
+    std::uint8_t size = 0;  // a scalar's or an item's bytes
+    std::uint8_t count_size = 0;
+    bool count_signed = false;
+    std::uint32_t repeat = 1;
+    ply::ValueType type = ply::ValueType::uint8;  // a scalar's or an item's type, when inspected
+    Inspection inspection = Inspection::none;
+};
+
+std::vector<RecordStep> record_steps(const ply::RecordLayout& layout, std::size_t element,
+                                     const Inspections& inspections);
+
+// The bytes of a record of these steps, each list taken as empty; whether
+// there is a list.
+std::uint64_t least_record_bytes(const std::vector<RecordStep>& steps, bool& has_list);
+
+}  // namespace plyswap::check

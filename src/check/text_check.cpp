@@ -1,0 +1,153 @@
+#include "check/text_check.h"
+
+#include "codec/record_walk.h"
+#include "stream/text_values.h"
+
+namespace plyswap::check {
+
+namespace {
+
+// Looks at each value as it is read; keeps the record counted through the
+// body that was begun last.
+class InspectingSink {
+public:
+    InspectingSink(const ply::RecordLayout& layout, Inspections& inspections,
+                   const stream::TextValues& source, std::int64_t before_first)
+        : layout_(layout), inspections_(inspections), source_(source), begun_(before_first) {}
+
+    void begin_record(const codec::WalkPlace& place) {
+        ++begun_;
+        open_ = true;
+        before_element_ = begun_ - place.record;
+        const auto element = static_cast<std::size_t>(place.element - layout_.elements.data());
+        if (element != element_ || !looked_known_) {
+            element_ = element;
+            looked_at_ = inspections_.fields_of(element);
+            looked_known_ = true;
+        }
+        line_ = source_.line();
+    }
+    void value(const codec::WalkPlace& place, const codec::Number& number) {
+        const auto fields = layout_.fields_of(*place.element);
+        const auto field = static_cast<std::size_t>(place.field - fields.data());
+        const Inspection inspection = looked_at_.empty() ? Inspection::none : looked_at_[field];
+        if (place.field->is_list && !place.in_list) {
+            if (number.integer < 0) {
+                inspections_.negative_count(element_, place.record, line_);
+            }
+            return;
+        }
+        if (inspection == Inspection::coordinate) {
+            inspections_.coordinate(element_, place.record, line_, number);
+        } else if (inspection == Inspection::vertex_index) {
+            inspections_.vertex_index(element_, place.record, line_, number);
+        }
+    }
+    void end_record(const codec::WalkPlace&) { open_ = false; }
+    void abandon_record() {}
+
+    std::int64_t begun() const { return begun_; }
+    // The element of the record begun last, and the records before it.
+    std::size_t element() const { return element_; }
+    std::int64_t before_element() const { return before_element_; }
+    // Whether the record begun last is not yet whole.
+    bool open() const { return open_; }
+
+private:
+    const ply::RecordLayout& layout_;
+    Inspections& inspections_;
+    const stream::TextValues& source_;
+    std::int64_t begun_;
+    bool open_ = false;
+    std::size_t element_ = 0;
+    std::int64_t before_element_ = 0;
+    // What the element's fields are looked at for, found once an element.
+    std::span<const Inspection> looked_at_;
+    bool looked_known_ = false;
+    std::uint64_t line_ = 0;
+};
+
+// The element and record of a record counted through the body.
+std::pair<std::size_t, std::int64_t> place_of(const ply::RecordLayout& layout,
+                                              std::int64_t counted) {
+    for (std::size_t e = 0; e < layout.elements.size(); ++e) {
+        const ply::ElementLayout& element = layout.elements[e];
+        if (element.field_count == 0) {
+            continue;
+        }
+        if (counted < element.records) {
+            return {e, counted};
+        }
+        counted -= element.records;
+    }
+    return {layout.elements.size(), 0};
+}
+
+bool is_blank_byte(std::uint8_t byte) {
+    return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n';
+}
+
+}  // namespace
+
+TextBodyCheck check_text_body(const ply::RecordLayout& layout, stream::InputWindow& input,
+                              std::uint64_t first_line, bool cr_lines, Inspections& inspections,
+                              std::size_t kept_faults) {
+    TextBodyCheck check;
+    const std::int64_t records = codec::walked_records(layout);
+    std::int64_t next = 0;  // the record to read next
+    std::uint64_t line = first_line;
+    // Where the walk was when it stopped: it is taken up from there.
+    codec::RecordRange from;
+    for (;;) {
+        stream::TextValues source(input, line, cr_lines);
+        InspectingSink sink(layout, inspections, source, next - 1);
+        codec::WalkNotes notes;
+        from.first = next;
+        const codec::WalkEnd end = codec::walk_records(layout, source, sink, notes, from);
+        if (end == codec::WalkEnd::complete) {
+            break;
+        }
+        if (end == codec::WalkEnd::input_ended) {
+            // The text ends in the record begun last, or before the next.
+            const std::int64_t first_missing = sink.open() ? sink.begun() : sink.begun() + 1;
+            const auto [element, record] = place_of(layout, first_missing);
+            check.ended_early =
+                TextEarlyEnd{element, record, source.line(), records - first_missing};
+            return check;
+        }
+        if (!source.fault()) {
+            check.failed = true;  // a read failed
+            return check;
+        }
+        const codec::ValueFault& fault = *source.fault();
+        if (check.fault_count++ < kept_faults) {
+            check.faults.push_back(fault);
+        }
+        from.from_element = sink.element();
+        from.records_before = sink.before_element();
+        if (fault.kind == codec::ValueFault::Kind::blank_line) {
+            // The blank lines are passed: the record due is on the next line.
+            next = sink.begun() + 1;
+            line = source.line();
+            continue;
+        }
+        source.skip_line();
+        next = sink.begun() + 1;
+        line = source.line();
+    }
+    // Text after the last record, unless it is blank.
+    bool blank = true;
+    std::uint64_t rest = 0;
+    while (input.size() > 0 || input.fill()) {
+        for (const std::uint8_t byte : input.bytes()) {
+            blank = blank && is_blank_byte(byte);
+        }
+        rest += input.size();
+        input.consume(input.size());
+    }
+    check.tail_bytes = blank ? 0 : rest;
+    check.failed = input.failure().has_value();
+    return check;
+}
+
+}  // namespace plyswap::check

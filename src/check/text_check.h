@@ -1,0 +1,37 @@
+// A text body checked in one pass: every value read by its type's rules and
+// the inspected ones looked at; a fault noted and the checking taken up
+// again at the next line; where the text ends before the last record; how
+// much text follows the last one.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "check/inspections.h"
+#include "codec/value_fault.h"
+#include "ply/record_layout.h"
+#include "stream/input_window.h"
+
+namespace plyswap::check {
+
+struct TextEarlyEnd {
+    std::size_t element = 0;  // in the layout
+    std::int64_t record = 0;  // the first record not held whole
+    std::uint64_t line = 0;   // where the text ends
+    std::int64_t missing_lines = 0;
+};
+
+struct TextBodyCheck {
+    std::vector<codec::ValueFault> faults;  // the first `kept_faults`
+    std::uint64_t fault_count = 0;
+    std::optional<TextEarlyEnd> ended_early;
+    std::uint64_t tail_bytes = 0;  // text after the last record that is not blank
+    bool failed = false;           // a read failed
+};
+
+TextBodyCheck check_text_body(const ply::RecordLayout& layout, stream::InputWindow& input,
+                              std::uint64_t first_line, bool cr_lines, Inspections& inspections,
+                              std::size_t kept_faults);
+
+}  // namespace plyswap::check

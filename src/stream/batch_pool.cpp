@@ -1,0 +1,82 @@
+#include "stream/batch_pool.h"
+
+#include <utility>
+
+#include "stream/helper_thread.h"
+
+namespace plyswap::stream {
+
+BatchPool::BatchPool(std::size_t helpers, std::function<void(Batch&)> work)
+    : work_(std::move(work)), ring_(2 * helpers + 1) {
+    helpers_.reserve(helpers);
+    for (std::size_t i = 0; i < helpers; ++i) {
+        std::thread helper = start_helper_thread([this] { run(); });
+        if (!helper.joinable()) {
+            break;
+        }
+        helpers_.push_back(std::move(helper));
+    }
+}
+
+BatchPool::~BatchPool() {
+    {
+        const std::lock_guard<std::mutex> guard(lock_);
+        stopping_ = true;
+    }
+    work_ready_.notify_all();
+    for (std::thread& helper : helpers_) {
+        helper.join();
+    }
+}
+
+void BatchPool::give() {
+    {
+        const std::lock_guard<std::mutex> guard(lock_);
+        ring_[given_ % ring_.size()].done = false;
+        ring_[given_ % ring_.size()].thrown = nullptr;
+        ++given_;
+    }
+    work_ready_.notify_one();
+}
+
+Batch& BatchPool::take() {
+    Slot& slot = ring_[taken_ % ring_.size()];
+    std::unique_lock<std::mutex> guard(lock_);
+    work_done_.wait(guard, [&] { return slot.done; });
+    ++taken_;
+    if (slot.thrown) {
+        std::rethrow_exception(std::exchange(slot.thrown, nullptr));
+    }
+    return slot.batch;
+}
+
+void BatchPool::drop_all() {
+    while (!empty()) {
+        take();
+    }
+}
+
+void BatchPool::run() {
+    std::unique_lock<std::mutex> guard(lock_);
+    for (;;) {
+        work_ready_.wait(guard, [this] { return stopping_ || started_ < given_; });
+        if (stopping_) {
+            return;
+        }
+        Slot& slot = ring_[started_ % ring_.size()];
+        ++started_;
+        guard.unlock();
+        std::exception_ptr thrown;
+        try {
+            work_(slot.batch);
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        guard.lock();
+        slot.thrown = thrown;
+        slot.done = true;
+        work_done_.notify_all();
+    }
+}
+
+}  // namespace plyswap::stream

@@ -1,0 +1,116 @@
+#include "stream/input_window.h"
+
+#include <cstring>
+
+namespace plyswap::stream {
+
+InputWindow::InputWindow(platform::InputStream& input, std::size_t capacity)
+    : input_(input),
+      capacity_(capacity),
+      memory_(capacity),
+      buffer_(memory_.data()),
+      begin_(buffer_),
+      end_(buffer_) {}
+
+void InputWindow::consume(std::size_t count) {
+    begin_ += count;
+    offset_ += count;
+}
+
+bool InputWindow::fill() {
+    if (ended_) {
+        return false;
+    }
+    const std::size_t held = size();
+    if (begin_ != buffer_) {
+        std::memmove(buffer_, begin_, held);
+        begin_ = buffer_;
+        end_ = begin_ + held;
+    }
+    bool any = false;
+    while (end_ < buffer_ + capacity_) {
+        const std::size_t room = static_cast<std::size_t>(buffer_ + capacity_ - end_);
+        const platform::Transfer got = input_.read({end_, room});
+        if (got.error != 0) {
+            failure_ = StreamFailure{false, offset_ + size(), got.error};
+            ended_ = true;
+            break;
+        }
+        if (got.count == 0) {
+            ended_ = true;
+            break;
+        }
+        end_ += got.count;
+        read_.fetch_add(static_cast<std::uint64_t>(got.count), std::memory_order_relaxed);
+        any = true;
+    }
+    return any;
+}
+
+bool InputWindow::ensure(std::size_t count) {
+    while (size() < count) {
+        if (!fill()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::size_t InputWindow::read_around(std::span<std::uint8_t> into) {
+    if (ended_ || into.empty()) {
+        return 0;
+    }
+    const platform::Transfer got = input_.read(into);
+    if (got.error != 0 || got.count == 0) {
+        if (got.error != 0) {
+            failure_ = StreamFailure{false, offset_, got.error};
+        }
+        ended_ = true;
+        return 0;
+    }
+    const auto count = static_cast<std::size_t>(got.count);
+    offset_ += count;
+    read_.fetch_add(count, std::memory_order_relaxed);
+    return count;
+}
+
+void InputWindow::put_back(std::span<const std::uint8_t> bytes) {
+    std::memcpy(buffer_, bytes.data(), bytes.size());
+    begin_ = buffer_;
+    end_ = begin_ + bytes.size();
+    offset_ -= bytes.size();
+}
+
+void InputWindow::restart() {
+    begin_ = end_ = buffer_;
+    offset_ = 0;
+    ended_ = false;
+    failure_.reset();
+    read_.store(0, std::memory_order_relaxed);
+}
+
+void InputWindow::grow(std::size_t capacity) {
+    if (capacity <= capacity_) {
+        return;
+    }
+    BufferMemory larger(capacity);
+    const std::size_t held = size();
+    std::memcpy(larger.data(), begin_, held);
+    memory_ = std::move(larger);
+    buffer_ = memory_.data();
+    capacity_ = capacity;
+    begin_ = buffer_;
+    end_ = begin_ + held;
+}
+
+bool InputWindow::rewind_to(std::uint64_t offset) {
+    if (!input_.rewind_to(offset)) {
+        return false;
+    }
+    begin_ = end_ = buffer_;
+    offset_ = offset;
+    ended_ = false;
+    return true;
+}
+
+}  // namespace plyswap::stream

@@ -1,0 +1,100 @@
+// One PLY file converted from a stream of bytes into another, as the command
+// line does it: the header read to its end and accepted before the first
+// byte is written, so a refused file writes nothing; then the header with
+// its format line's encoding word changed, the records converted, and
+// whatever follows the last record copied as it is. Memory stays that of
+// two buffers whatever the file holds.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "codec/record_walk.h"
+#include "codec/value_fault.h"
+#include "platform/byte_stream.h"
+#include "ply/header_reader.h"
+#include "ply/record_layout.h"
+#include "stream/input_window.h"
+#include "stream/output_window.h"
+
+namespace plyswap::stream {
+
+struct StreamRequest {
+    // The encoding to write. Without one: a binary file gets the other byte
+    // order, a text file becomes binary little-endian.
+    std::optional<ply::Encoding> to;
+    // A file already in the encoding asked for is copied unchanged; false
+    // when it is to be left alone (in place), when nothing is written.
+    bool copy_when_unchanged = true;
+    // Bytes of the input's buffer and of each output buffer: small enough
+    // that what is read stays in the processor's cache until it is written
+    // (larger ones measured slower).
+    std::size_t buffer_bytes = std::size_t{256} << 10;
+    // The input's buffer for text, which holds several batches of lines
+    // for the helpers at once.
+    std::size_t text_buffer_bytes = std::size_t{2} << 20;
+    // Output buffers: with more than one, a thread of its own writes them
+    // while the next is filled.
+    std::size_t output_buffers = 3;
+    // Helper threads that share the work of text conversions; 0 or 1 for
+    // none.
+    std::size_t helpers = 2;
+    // Header bytes kept to be written after the header has been accepted;
+    // a longer header is read a second time, which only a file allows.
+    std::size_t kept_header_bytes = std::size_t{8} << 20;
+};
+
+enum class StreamResult {
+    converted,
+    unchanged,  // already in the encoding asked for: copied, or left alone
+    refused,    // not a file this converts: nothing written
+    failed,     // a read or a write failed
+};
+
+struct StreamReport {
+    StreamResult result = StreamResult::refused;
+    ply::Encoding from = ply::Encoding::binary_big_endian;
+    ply::Encoding to = ply::Encoding::binary_little_endian;
+    // Why it was refused, row by row; for a fault of a text body, the fault.
+    std::vector<std::string> refusal;
+    std::optional<codec::ValueFault> fault;
+    std::optional<StreamFailure> failure;
+    bool input_ended_early = false;
+    // Where it ended: the element, and its records that were whole.
+    std::optional<codec::WalkCut> cut;
+    bool negative_list_count = false;
+    // Bytes after the last record, copied as they were.
+    std::uint64_t tail_bytes = 0;
+    // The records as converted (elements with their counts).
+    ply::RecordLayout layout;
+    bool output_started = false;  // some byte was written
+};
+
+class StreamConversion {
+public:
+    StreamConversion(platform::InputStream& input, platform::OutputStream& output,
+                     StreamRequest request);
+    StreamReport run();
+    // Input bytes read so far: for a progress report, from any thread.
+    std::uint64_t bytes_read() const { return input_.bytes_read(); }
+
+private:
+    bool read_header(ply::HeaderReader& reader, StreamReport& report);
+    bool write_header(const ply::ReadHeader& header, std::optional<ply::Encoding> new_encoding);
+    void forget_kept_header();
+    void copy_input(std::uint64_t count);
+    void copy_rest(StreamReport& report, bool is_tail);
+    void copy_rest_unless_blank(StreamReport& report);
+    void convert_values(const ply::ReadHeader& header, StreamReport& report);
+    bool finish(StreamReport& report);
+
+    StreamRequest request_;
+    InputWindow input_;
+    OutputWindow output_;
+    std::vector<std::uint8_t> kept_header_;
+    bool header_kept_whole_ = true;
+};
+
+}  // namespace plyswap::stream

@@ -1,0 +1,447 @@
+// Checking files: a table of small malformed files, each with the problem
+// found and where it is said to be; the first twenty problems kept and the
+// rest counted; and the checker agreeing with the conversion about every
+// file the conversion tests and the fuzz corpora hold.
+#include "check/file_check.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+
+#include "stream/stream_conversion.h"
+#include "support/declared_ply.h"
+#include "support/memory_streams.h"
+
+namespace plyswap::testing {
+namespace {
+
+using check::Finding;
+using check::Severity;
+
+// Pieces of 64 bytes for the parallel first pass, so that small files are
+// read in many; none to leave every record to the walk.
+check::FileCheck check(const Bytes& bytes, bool strict = false, std::size_t piece_bytes = 64) {
+    MemoryInput in(bytes, {.piece = 5});
+    check::CheckOptions options;
+    options.strict = strict;
+    options.buffer_bytes = 4096;
+    options.uniform.piece_bytes = piece_bytes;
+    return check::check_file(in, options);
+}
+
+Bytes text(const std::string& bytes) {
+    return bytes_of(bytes);
+}
+
+Bytes le32(std::initializer_list<std::uint32_t> values) {
+    Bytes bytes;
+    for (const std::uint32_t value : values) {
+        for (int i = 0; i < 4; ++i) {
+            bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        }
+    }
+    return bytes;
+}
+
+Bytes le_floats(std::initializer_list<float> values) {
+    Bytes bytes;
+    for (const float value : values) {
+        const Bytes word = le32({std::bit_cast<std::uint32_t>(value)});
+        bytes.insert(bytes.end(), word.begin(), word.end());
+    }
+    return bytes;
+}
+
+Bytes join(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+// Three vertices of x y z, then faces of a list uchar int.
+const std::string mesh_header =
+    "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n"
+    "property float y\nproperty float z\nelement face FACES\n"
+    "property list uchar int vertex_indices\nend_header\n";
+
+std::string with_faces(std::size_t faces) {
+    const std::size_t at = mesh_header.find("FACES");
+    return mesh_header.substr(0, at) + std::to_string(faces) + mesh_header.substr(at + 5);
+}
+
+const Bytes vertices = le_floats({0, 0, 0, 1, 0, 0, 0, 1, 0});
+const Bytes triangle = join({Bytes{3}, le32({0, 1, 2})});
+
+struct Expected {
+    std::string kind;
+    Severity severity;
+    std::string says;  // part of the message
+    std::optional<std::uint64_t> header_line{};
+    std::optional<std::string> element{};
+    std::optional<std::int64_t> record{};
+    std::optional<std::uint64_t> offset{};
+    std::optional<std::uint64_t> line{};
+};
+
+struct Case {
+    const char* name;
+    Bytes file;
+    std::vector<Expected> found;
+    bool strict = false;
+};
+
+std::vector<Case> cases() {
+    const std::uint64_t header = with_faces(2).size();
+    const std::string text_header =
+        "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty uchar c\n"
+        "end_header\n";
+    return {
+        {"sound", join({text(with_faces(2)), vertices, triangle, triangle}), {}},
+        {"a count one too large",
+         join({text(with_faces(3)), vertices, triangle, triangle}),
+         {{"body_ends_early",
+           Severity::error,
+           "the body ends at least 1 byte before",
+           {},
+           "face",
+           2,
+           header + 36 + 26}}},
+        {"a count too small",
+         join({text(with_faces(1)), vertices, triangle, triangle}),
+         {{"tail", Severity::warning, "13 bytes after the last record", {}, {}, {}, header + 49}}},
+        // The offset is where the record the body ends in begins.
+        {"a cut list",
+         join({text(with_faces(2)), vertices, triangle, Bytes{3, 0, 0, 0, 0, 1}}),
+         {{"body_ends_early",
+           Severity::error,
+           "the body ends 7 bytes before",
+           {},
+           "face",
+           1,
+           header + 36 + 13}}},
+        {"a cut vertex",
+         join({text(with_faces(2)), Bytes(vertices.begin(), vertices.end() - 5)}),
+         {{"body_ends_early",
+           Severity::error,
+           "the body ends at least 7 bytes before the last record, in record 2 of element vertex",
+           {},
+           "vertex",
+           2,
+           header + 24}}},
+        {"float colours under a uchar header",
+         join({text("ply\nformat binary_little_endian 1.0\nelement vertex 2\nproperty float x\n"
+                    "property uchar red\nproperty uchar green\nproperty uchar blue\nend_header\n"),
+               le_floats({1, 0.5f, 0.25f, 0.125f, 2, 0.5f, 0.25f, 0.125f})}),
+         {{"tail", Severity::warning, "18 bytes after the last record"}}},
+        {"an extra line end after end_header",
+         join({text(with_faces(0) + "\n"), vertices}),
+         {{"tail", Severity::warning,
+           "1 byte after the last record: end_header seems to be followed by an extra line end"}}},
+        {"indices out of range, and a NaN coordinate as a note",
+         join({text(with_faces(2)), le_floats({0, 0, 0, NAN, 0, 0, 0, INFINITY, 0}), Bytes{3},
+               le32({0, 3, 2}), Bytes{3}, le32({0xffffffffu, 1, 5})}),
+         {{"non_finite_coordinate",
+           Severity::note,
+           "2 vertices with a NaN or infinite",
+           {},
+           "vertex",
+           1,
+           header + 12},
+          {"index_out_of_range",
+           Severity::warning,
+           "3 vertex indices outside [0, 3)",
+           {},
+           "face",
+           0,
+           header + 36}}},
+        {"a NaN coordinate, strictly",
+         join({text(with_faces(0)), le_floats({0, 0, 0, 0, 0, 0, 0, NAN, 0})}),
+         {{"non_finite_coordinate", Severity::warning, "1 vertex with", {}, "vertex", 2}},
+         true},
+        {"edges out of range and negative counts",
+         join({text("ply\nformat binary_big_endian 1.0\nelement vertex 1\nproperty uchar v\n"
+                    "element edge 2\nproperty int vertex1\nproperty int vertex2\n"
+                    "element strip 2\nproperty list char uchar s\nend_header\n"),
+               Bytes{7, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xfe}}),
+         {{"index_out_of_range", Severity::warning, "1 vertex index outside [0, 1)", {}, "edge", 0},
+          {"negative_count", Severity::warning, "2 negative list counts", {}, "strip", 0}}},
+        {"every header line many readers reject",
+         join({text("ply\ncomment before\nformat binary_little_endian 1.0\n\nelement vertex 1\n"
+                    "property uchar a\nproperty uchar a\nweird line\nelement vertex 0\n"
+                    "end_header\n"),
+               Bytes{1, 2}}),
+         {{"header_line", Severity::warning, "a line before the format line", 2},
+          {"header_line", Severity::warning, "an empty line", 4},
+          {"header_line", Severity::warning, "a second property of the same name", 7},
+          {"header_line", Severity::warning, "a line of no keyword", 8},
+          {"header_line", Severity::warning, "a second element of the same name", 9}}},
+        {"text values at fault, each line checked",
+         text(text_header + "1 2\nabc 3\n4 256\n"),
+         {{"value",
+           Severity::error,
+           "line 8, element vertex, record 1, property x: \"abc\"",
+           {},
+           "vertex",
+           1,
+           {},
+           8},
+          {"value", Severity::error, "\"256\" is out of range for uchar", {}, "vertex", 2, {}, 9}}},
+        {"text values at fault in each element, a blank line among them",
+         text("ply\nformat ascii 1.0\nelement a 2\nproperty uchar c\nelement b 2\n"
+              "property uchar d\nend_header\nx\n1\n2\n\n300\n"),
+         {{"value", Severity::error, "line 8, element a, record 0, property c", {}, "a", 0, {}, 8},
+          {"value",
+           Severity::error,
+           "line 11, element b, record 1: a blank line",
+           {},
+           "b",
+           1,
+           {},
+           11},
+          {"value",
+           Severity::error,
+           "line 12, element b, record 1, property d: \"300\"",
+           {},
+           "b",
+           1,
+           {},
+           12}}},
+        {"text ending early",
+         text(text_header + "1 2\n"),
+         {{"body_ends_early",
+           Severity::error,
+           "the text ends 2 lines before the last record",
+           {},
+           "vertex",
+           1,
+           {},
+           8}}},
+        {"not a PLY file",
+         text("PLY\nformat ascii 1.0\nend_header\n"),
+         {{"refused", Severity::error, "Header does not have 'ply' as 1st line", 1}}},
+        {"a zero byte inside an element's name",
+         join({text("ply\nformat binary_little_endian 1.0\nelement vert" + std::string(1, '\0') +
+                    "ex 1\nproperty uchar a\nend_header\n"),
+               Bytes{7}}),
+         {{"header_line", Severity::warning, "a control byte (\\x00) in the line", 3}}},
+        {"a lone CR inside a line of LF lines, and a DEL",
+         join({text("ply\nformat binary_little_endian 1.0\ncomment a\rb\ncomment \x7f\n"
+                    "element vertex 1\nproperty uchar a\nend_header\n"),
+               Bytes{7}}),
+         {{"header_line", Severity::warning, "a control byte (\\r) in the line", 3},
+          {"header_line", Severity::warning, "a control byte (\\x7f) in the line", 4}}},
+        {"a tab is no control byte",
+         join({text("ply\nformat binary_little_endian 1.0\ncomment a\tb\n"
+                    "element vertex 1\nproperty uchar a\nend_header\n"),
+               Bytes{7}}),
+         {}},
+        {"fixed records without a face count",
+         text("ply\nformat binary_big_endian 1.0\ncomment\nelement vertex 1\nend_header\n"),
+         {{"refused", Severity::error, "FACE NOT FOUND!"}}},
+    };
+}
+
+TEST(FileCheck, EachProblemIsFoundWhereItIs) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        const check::FileCheck result = check(c.file, c.strict);
+        ASSERT_EQ(result.findings.size(), c.found.size());
+        for (std::size_t i = 0; i < c.found.size(); ++i) {
+            SCOPED_TRACE(result.findings[i].message);
+            const Finding& finding = result.findings[i];
+            const Expected& expected = c.found[i];
+            EXPECT_EQ(finding.kind, expected.kind);
+            EXPECT_EQ(finding.severity, expected.severity);
+            EXPECT_NE(finding.message.find(expected.says), std::string::npos);
+            EXPECT_EQ(finding.header_line, expected.header_line);
+            if (expected.element) {
+                EXPECT_EQ(finding.element, expected.element);
+                EXPECT_EQ(finding.record, expected.record);
+            }
+            if (expected.offset) {
+                EXPECT_EQ(finding.offset, expected.offset);
+            }
+            if (expected.line) {
+                EXPECT_EQ(finding.line, expected.line);
+            }
+        }
+    }
+}
+
+// Element counts that many readers refuse, though the conversion reads them
+// as it always has: warned of with the word as written; plain decimal
+// digits up to 2^53 are not.
+TEST(FileCheck, CountsManyReadersRejectAreWarnedOf) {
+    struct Case {
+        std::string count;
+        std::string why;  // empty: no warning
+    };
+    const Case cases[] = {
+        {"12abc", "not plain decimal digits"},
+        {"0x10", "not plain decimal digits"},
+        {"&H10", "not plain decimal digits"},
+        {"&O17", "not plain decimal digits"},
+        {"2.5", "not plain decimal digits"},
+        {"-1", "not plain decimal digits"},
+        {"+3", "not plain decimal digits"},
+        {"1e3", "not plain decimal digits"},
+        {"9007199254740993", "more than 2^53"},
+        {"18446744073709551617", "more than 2^53"},
+        {std::string(40, '9'), "more than 2^53"},
+        {"12", ""},
+        {"0", ""},
+        {"007", ""},
+        {"9007199254740992", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        const check::FileCheck result =
+            check(text("ply\nformat binary_little_endian 1.0\ncomment x\nelement e " + c.count +
+                       "\nproperty uchar a\nend_header\n"));
+        std::vector<const Finding*> header_lines;
+        for (const Finding& finding : result.findings) {
+            if (finding.kind == "header_line") {
+                header_lines.push_back(&finding);
+            }
+        }
+        if (c.why.empty()) {
+            EXPECT_TRUE(header_lines.empty()) << header_lines.front()->message;
+            continue;
+        }
+        ASSERT_EQ(header_lines.size(), 1u);
+        EXPECT_EQ(header_lines[0]->severity, Severity::warning);
+        EXPECT_EQ(header_lines[0]->header_line, 4u);
+        const std::string shown = c.count.size() > 32 ? c.count.substr(0, 32) + "..." : c.count;
+        EXPECT_EQ(header_lines[0]->message,
+                  "an element count many readers reject (\"" + shown + "\": " + c.why + ")");
+    }
+}
+
+// A stream that never ends is refused as soon as it cannot be a header:
+// its first byte, or a line from a pipe longer than any header line.
+TEST(FileCheck, AnEndlessStreamIsRefusedAtOnce) {
+    struct Case {
+        const char* name;
+        std::string head;
+        std::string says;
+        std::uint64_t line;
+        std::uint64_t most_read;
+    };
+    const Case cases[] = {
+        {"zero bytes from the first", "", "Header does not have 'ply' as 1st line", 1,
+         std::size_t{1} << 20},
+        {"a line that never ends after the format line", "ply\nformat ascii 1.0\ncomment ",
+         "A line longer than 1,048,576 bytes, the most a header line read from a pipe or device "
+         "may hold",
+         3, std::size_t{2} << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EndlessInput in(c.head);
+        const check::FileCheck result = check::check_file(in);
+        EXPECT_FALSE(result.header_accepted);
+        ASSERT_EQ(result.findings.size(), 1u);
+        EXPECT_EQ(result.findings[0].kind, "refused");
+        EXPECT_EQ(result.findings[0].message, c.says);
+        EXPECT_EQ(result.findings[0].header_line, c.line);
+        EXPECT_LE(in.given(), c.most_read);
+    }
+}
+
+TEST(FileCheck, TheFirstTwentyProblemsAreKeptAndTheRestCounted) {
+    std::string file = "ply\nformat ascii 1.0\nelement vertex 30\nproperty uchar c\nend_header\n";
+    for (int i = 0; i < 30; ++i) {
+        file += "300\n";
+    }
+    const check::FileCheck result = check(text(file));
+    EXPECT_EQ(result.findings.size(), 20u);
+    EXPECT_EQ(result.finding_count, 30u);
+    EXPECT_EQ(result.errors, 30u);
+    EXPECT_EQ(result.findings.back().line, 25u);
+}
+
+// Whether a conversion refuses the file, finds it cut short, or finds
+// bytes after its last record or negative counts: what the checker must
+// say too.
+void expect_agreement(const Bytes& file) {
+    MemoryInput in(file);
+    MemoryOutput out;
+    const stream::StreamReport converted = stream::StreamConversion(in, out, {}).run();
+    const check::FileCheck checked = check(file);
+    const auto found = [&](const std::string& kind) {
+        for (const Finding& finding : checked.findings) {
+            if (finding.kind == kind) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const bool refused = converted.result == stream::StreamResult::refused;
+    EXPECT_EQ(refused || converted.input_ended_early, checked.errors > 0);
+    EXPECT_EQ(found("refused") || found("value"), refused);
+    EXPECT_EQ(found("body_ends_early"), !refused && converted.input_ended_early);
+    EXPECT_EQ(found("tail"), !refused && converted.tail_bytes > 0);
+    EXPECT_EQ(found("negative_count"), !refused && converted.negative_list_count);
+}
+
+// The fuzz corpora, the table's files, and a mesh cut short by one byte after
+// another: each with a name to trace it by.
+void for_each_test_file(const std::function<void(const Bytes&)>& take) {
+    std::size_t files = 0;
+    for (const char* corpus : {"conversion", "header_pass"}) {
+        const std::filesystem::path folder =
+            std::filesystem::path(PLYSWAP_SOURCE_DIR) / "fuzz" / "corpus" / corpus;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            SCOPED_TRACE(entry.path().string());
+            take(read_bytes(entry.path()));
+            ++files;
+        }
+    }
+    EXPECT_GT(files, 20u);
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        take(c.file);
+    }
+    const Bytes mesh = encode_ply(sample_mesh(6, 5), ByteOrder::big);
+    for (std::size_t cut = 1; cut < 60; cut += 3) {
+        SCOPED_TRACE("cut by " + std::to_string(cut));
+        take(Bytes(mesh.begin(), mesh.end() - static_cast<std::ptrdiff_t>(cut)));
+    }
+    SCOPED_TRACE("a quad among triangles");
+    take(encode_ply(sample_mesh_with_faces(8, {3, 3, 3, 3, 3, 3, 3, 4, 3, 3, 3}),
+                    ByteOrder::little));
+}
+
+TEST(FileCheck, AgreesWithTheConversionOnTheTestFilesAndTheFuzzCorpora) {
+    for_each_test_file(expect_agreement);
+}
+
+// The parallel first pass only decides where the walk starts: every finding,
+// with its place and its count, is what the walk alone finds.
+TEST(FileCheck, TheFirstPassChangesNoFinding) {
+    for_each_test_file([](const Bytes& file) {
+        const check::FileCheck fast = check(file);
+        const check::FileCheck walked = check(file, false, 0);
+        EXPECT_EQ(fast.finding_count, walked.finding_count);
+        EXPECT_EQ(fast.errors, walked.errors);
+        EXPECT_EQ(fast.tail_bytes, walked.tail_bytes);
+        EXPECT_EQ(fast.body_bytes, walked.body_bytes);
+        ASSERT_EQ(fast.findings.size(), walked.findings.size());
+        for (std::size_t i = 0; i < fast.findings.size(); ++i) {
+            const Finding& a = fast.findings[i];
+            const Finding& b = walked.findings[i];
+            EXPECT_EQ(a.message, b.message);
+            EXPECT_EQ(a.record, b.record);
+            EXPECT_EQ(a.offset, b.offset);
+            EXPECT_EQ(a.severity, b.severity);
+        }
+    });
+}
+
+}  // namespace
+}  // namespace plyswap::testing

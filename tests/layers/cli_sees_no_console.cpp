@@ -1,0 +1,2 @@
+// The command line must never see console/.
+#include "console/console.h"

@@ -1,0 +1,2 @@
+// The command line must never see files/.
+#include "files/channels.h"

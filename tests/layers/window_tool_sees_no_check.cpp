@@ -1,0 +1,2 @@
+// The window tool must never see check/.
+#include "check/check.h"

@@ -1,0 +1,2 @@
+// The window tool must never see stream/.
+#include "stream/stream.h"
