@@ -15,11 +15,11 @@ class WindowWatch;
 
 class XvfbServer {
 public:
-    // Starts `Xvfb :N -screen 0 1280x1024x24 -nolisten tcp` on the first free
-    // N from 90 up and waits until xdpyinfo reaches it, then opens the
-    // display's window watch (window_watch.h), before any program under test
-    // makes a window. Throws std::runtime_error when no server answers within
-    // `ready_within`.
+    // Starts `Xvfb -displayfd ... -screen 0 1280x1024x24 -nolisten tcp` on a
+    // display number the server finds free itself and writes once it accepts
+    // connections, then opens the display's window watch (window_watch.h),
+    // before any program under test makes a window. Throws
+    // std::runtime_error when no server starts within `ready_within`.
     explicit XvfbServer(milliseconds ready_within = milliseconds(30000));
     // Closes the window watch, kills the server and waits for it.
     ~XvfbServer();
@@ -39,8 +39,8 @@ private:
 // the process ends. Throws as XvfbServer does.
 const XvfbServer& shared_xvfb();
 
-// A display name no X server answers on (no socket and no lock file), for
-// starting a program that cannot open its display.
+// A display name no X server answers on (no socket, abstract or in /tmp,
+// and no lock file), for starting a program that cannot open its display.
 std::string unused_display();
 
 }  // namespace plyswap::window_test
