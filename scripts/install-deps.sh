@@ -28,7 +28,15 @@ for package in "${packages[@]}"; do
 done
 if ((${#missing[@]})); then
     sudo_cmd=()
-    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null; then
+            # A minimal Debian has no sudo: say what to install, as root.
+            echo "install-deps: these packages are missing: ${missing[*]}" >&2
+            echo "install-deps: run this as root, or as root: apt-get install ${missing[*]}" >&2
+            exit 1
+        fi
+        sudo_cmd=(sudo)
+    fi
     "${sudo_cmd[@]}" apt-get update
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the tests of a build folder with ctest and fails when a group of
 # tests is missing from it: a run that finds no test, or no test of a
-# label given, is a failure, not a pass.
+# label given, is a failure, not a pass. Each test that skipped itself is
+# named with the reason it gave.
 #
 #   scripts/run-tests.sh BUILD_DIR LABEL... [-- CTEST_ARGS...]
 set -euo pipefail
@@ -21,4 +22,14 @@ for label in "${labels[@]}"; do
     fi
     echo "run-tests: $count tests labelled '$label' in $dir"
 done
-ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$(nproc)" "$@"
+status=0
+ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$(nproc)" "$@" || status=$?
+# ctest lists a skipped test without the reason it gave: said here, so a
+# run as an ordinary user shows what it left out and why.
+log="$dir/Testing/Temporary/LastTest.log"
+if [ -f "$log" ]; then
+    awk '/^[0-9]+\/[0-9]+ Testing: / { test = $3 }
+         skipped { print "run-tests: skipped " test ": " $0; skipped = 0 }
+         /: Skipped$/ { skipped = 1 }' "$log"
+fi
+exit "$status"
