@@ -63,9 +63,29 @@ bool still_leads_to(int folder, const std::string& name,
                         static_cast<std::uint64_t>(info.st_ino)} == *expected;
 }
 
+int system_rename(int folder, const char* from, const char* to, bool no_replace) {
+    if (!no_replace) {
+        return ::renameat(folder, from, folder, to);
+    }
+    const int renamed = ::renameat2(folder, from, folder, to, RENAME_NOREPLACE);
+    if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system that cannot refuse to replace: the name was looked
+        // at just before.
+        return ::renameat(folder, from, folder, to);
+    }
+    return renamed;
+}
+
 }  // namespace
 
-TemporaryFile::TemporaryFile(const std::string& folder, bool replaces) : folder_path_(folder) {
+const ReplacementCalls& system_replacement_calls() {
+    static const ReplacementCalls calls{::fsync, system_rename, ::fsync};
+    return calls;
+}
+
+TemporaryFile::TemporaryFile(const std::string& folder, bool replaces,
+                             const ReplacementCalls& calls)
+    : calls_(calls), folder_path_(folder) {
     folder_ = Descriptor(open_folder(folder, folder_readable_));
     if (!folder_) {
         error_ = errno;
@@ -107,34 +127,23 @@ std::string TemporaryFile::path() const {
 
 Replacement TemporaryFile::replace(const std::string& target,
                                    const std::optional<FileIdentity>& expected, bool sync) {
-    if (sync && ::fsync(descriptor_) != 0) {
+    if (sync && calls_.sync_file(descriptor_) != 0) {
         return {errno, false};
     }
     if (!still_leads_to(folder_.get(), target, expected)) {
         return {0, true};
     }
-    int renamed;
-    if (expected) {
-        renamed = ::renameat(folder_.get(), name_.c_str(), folder_.get(), target.c_str());
-    } else {
-        // Nothing is there to replace, and nothing that came since is.
-        renamed = ::renameat2(folder_.get(), name_.c_str(), folder_.get(), target.c_str(),
-                              RENAME_NOREPLACE);
-        if (renamed != 0 && errno == EEXIST) {
+    // A new file replaces nothing, not even what took the name since.
+    if (calls_.rename(folder_.get(), name_.c_str(), target.c_str(), !expected) != 0) {
+        if (!expected && errno == EEXIST) {
             return {0, true};
         }
-        if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
-            // A file system that cannot refuse to replace: looked at above.
-            renamed = ::renameat(folder_.get(), name_.c_str(), folder_.get(), target.c_str());
-        }
-    }
-    if (renamed != 0) {
         return {errno, false};
     }
     kept_ = true;
     set_file_to_remove_on_interrupt(-1, "");
     if (sync && folder_readable_) {
-        ::fsync(folder_.get());
+        calls_.sync_folder(folder_.get());
     }
     return {};
 }

@@ -8,6 +8,7 @@
 // Failures carry the system's error number.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,19 @@ namespace plyswap::platform {
 // Temporary files are named this, then six random letters and digits:
 // ".plyswap-k3Xq9Z". A process killed outright may leave one behind.
 inline constexpr const char* temporary_prefix = ".plyswap-";
+
+// The calls that put a finished file in place, one by one, so a test can
+// see their order: the file's bytes to the disk, the rename in its folder
+// (refusing to replace anything, for a new file), the folder's entry to the
+// disk. Each returns 0 or -1 with errno set, as the system's calls do.
+struct ReplacementCalls {
+    std::function<int(int file)> sync_file;
+    std::function<int(int folder, const char* from, const char* to, bool no_replace)> rename;
+    std::function<int(int folder)> sync_folder;
+};
+
+// The system's own.
+const ReplacementCalls& system_replacement_calls();
 
 struct Replacement {
     int error = 0;  // errno value; 0 when done
@@ -33,7 +47,8 @@ public:
     // it is readable and writable by its owner only, until it takes that
     // file's attributes; a new file gets the mode any new file would get
     // there (0666 less the umask, or the folder's default ACL).
-    TemporaryFile(const std::string& folder, bool replaces);
+    TemporaryFile(const std::string& folder, bool replaces,
+                  const ReplacementCalls& calls = system_replacement_calls());
     // Removes the file unless it took its target's place.
     ~TemporaryFile();
     TemporaryFile(const TemporaryFile&) = delete;
@@ -57,7 +72,11 @@ public:
     Replacement replace(const std::string& target, const std::optional<FileIdentity>& expected,
                         bool sync);
 
+    // The descriptor of the folder it is made in.
+    int folder() const { return folder_.get(); }
+
 private:
+    const ReplacementCalls& calls_;
     Descriptor folder_;
     std::string folder_path_;
     bool folder_readable_ = false;  // open for reading, so it can be synced

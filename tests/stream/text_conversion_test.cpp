@@ -228,6 +228,43 @@ TEST(TextConversion, EveryFaultOfATextBodyIsRefusedWithWhereItIs) {
     }
 }
 
+// The longest value read is 256 characters: one of exactly 256 converts,
+// one of 257 is refused, for a real and an integer alike.
+TEST(TextConversion, AValueOf256CharactersIsReadAndOneOf257Refused) {
+    const std::string header =
+        "ply\nformat ascii 1.0\nelement vertex 1\nproperty float f\nproperty uchar c\n"
+        "end_header\n";
+    const std::string out_header =
+        "ply\nformat binary_little_endian 1.0\nelement vertex 1\nproperty float f\n"
+        "property uchar c\nend_header\n";
+    struct Case {
+        const char* name;
+        std::string line;
+        std::optional<Bytes> converted;  // none: refused
+    };
+    const std::string real_256 = "1." + std::string(254, '0');
+    const std::string integer_256 = std::string(255, '0') + "7";
+    const Case cases[] = {
+        {"a real of 256", real_256 + " 7\n", Bytes{0x00, 0x00, 0x80, 0x3f, 7}},
+        {"a real of 257", real_256 + "0 7\n", std::nullopt},
+        {"an integer of 256", "1 " + integer_256 + "\n", Bytes{0x00, 0x00, 0x80, 0x3f, 7}},
+        {"an integer of 257", "1 0" + integer_256 + "\n", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Streamed result = stream_text(header + c.line);
+        if (c.converted) {
+            ASSERT_EQ(result.report.result, StreamResult::converted);
+            EXPECT_EQ(result.output, concat_bytes(bytes_of(out_header), *c.converted));
+            continue;
+        }
+        EXPECT_EQ(result.report.result, StreamResult::refused);
+        ASSERT_EQ(result.report.refusal.size(), 1u);
+        EXPECT_NE(result.report.refusal[0].find("is longer than any value"), std::string::npos)
+            << result.report.refusal[0];
+    }
+}
+
 TEST(TextConversion, TextEndingEarlyGivesTheRecordsItHoldsWhole) {
     const std::string header =
         "ply\nformat ascii 1.0\nelement vertex 3\nproperty int i\nproperty int j\nend_header\n";

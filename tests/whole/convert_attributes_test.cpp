@@ -104,6 +104,34 @@ TEST(ConvertAttributes, AclAndExtendedAttributesAreCarriedOver) {
     EXPECT_EQ(leftovers(folder.path()), std::vector<std::string>{});
 }
 
+// The bits above the permissions, set-user-id, set-group-id and sticky,
+// are kept as the others are, in place and when OUTPUT is replaced.
+TEST(ConvertAttributes, SetIdAndStickyBitsAreKept) {
+    TempFolder folder;
+    const Bytes big = encode_ply(sample_mesh(4, 3), ByteOrder::big);
+    const Bytes little = encode_ply(sample_mesh(4, 3), ByteOrder::little);
+    const std::string in = folder / "in.ply";
+    const std::string file = folder / "file.ply";
+    write_bytes(in, big);
+    for (const mode_t mode : {mode_t{04755}, mode_t{02775}, mode_t{01777}, mode_t{06750}}) {
+        for (const bool in_place : {true, false}) {
+            SCOPED_TRACE(std::to_string(mode) + (in_place ? " in place" : " replacing OUTPUT"));
+            write_bytes(file, big);
+            ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+            if ((facts_of(file).mode & 07777) != mode) {
+                continue;  // the system did not let this user set them
+            }
+            const CommandResult result =
+                run_convert(in_place ? std::vector<std::string>{"--in-place", file}
+                                     : std::vector<std::string>{in, file});
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_EQ(read_bytes(file), little);
+            EXPECT_EQ(facts_of(file).mode & 07777, mode);
+        }
+    }
+    EXPECT_EQ(leftovers(folder.path()), std::vector<std::string>{});
+}
+
 TEST(ConvertAttributes, WhatAnOrdinaryUserCannotCarryOverLeavesTheFileAsItWas) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "the files are set up by root for an ordinary user";

@@ -3,6 +3,7 @@
 // for standard input and output, named pipes read as they come, and a
 // named pipe refused in place without being opened.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 
@@ -152,6 +153,32 @@ TEST(ConvertStreams, InPlaceAFifoIsRefusedAtOnceWithoutBeingOpened) {
                               ": is a FIFO (named pipe); --in-place converts regular files only\n");
     EXPECT_EQ(read_bytes(file), encode_ply(sample_mesh(3, 2), ByteOrder::little));
     EXPECT_EQ(leftovers(folder.path()), std::vector<std::string>{});
+}
+
+// Each signal that ends a program run from a terminal, sent while the
+// conversion waits for the rest of its input: the temporary file goes, the
+// output stays as it was, and the status is 128 and the signal's number.
+TEST(ConvertStreams, EachEndingSignalRemovesTheTemporaryFileAndKeepsTheOutput) {
+    const std::string input = text_of(encode_ply(sample_mesh(3000, 2000), ByteOrder::big));
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal_number);
+        TempFolder folder;
+        const std::string fifo = folder / "in.ply";
+        const std::string out = folder / "out.ply";
+        ASSERT_TRUE(make_fifo(fifo));
+        write_file(out, "the output before");
+        StartedCommand command({convert_command, fifo, out});
+        FifoFeed feed(fifo, command);
+        ASSERT_TRUE(feed.opened());
+        ASSERT_TRUE(feed.write(std::string_view(input).substr(0, input.size() / 2)));
+        // Sent once the temporary file is there.
+        ASSERT_TRUE(command.wait_for([&] { return !leftovers(folder.path()).empty(); }));
+        command.send_signal(signal_number);
+        const CommandResult result = command.wait();
+        EXPECT_EQ(result.status, 128 + signal_number) << result.err;
+        EXPECT_EQ(leftovers(folder.path()), std::vector<std::string>{});
+        EXPECT_EQ(read_file(out), "the output before");
+    }
 }
 
 }  // namespace

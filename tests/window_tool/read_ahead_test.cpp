@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 
@@ -33,8 +34,9 @@ public:
 
     BlockReader reader() {
         return [this](std::int64_t offset, std::span<std::uint8_t> buffer) {
-            const std::lock_guard<std::mutex> guard(lock_);
+            std::unique_lock<std::mutex> guard(lock_);
             ++reads_[offset];
+            read_.notify_all();
             if (offset == failing_offset_) {
                 return std::optional<std::size_t>();
             }
@@ -51,6 +53,13 @@ public:
         return reads_;
     }
 
+    // Waits until the read of block `index` has begun: the helper prepares
+    // one block at a time, so every block before it of the run is ready.
+    void wait_for_read_of(std::size_t index) {
+        std::unique_lock<std::mutex> guard(lock_);
+        read_.wait(guard, [&] { return reads_.count(std::int64_t(index * block_bytes)) > 0; });
+    }
+
     std::span<const std::uint8_t> block(std::size_t index) const {
         return std::span<const std::uint8_t>(bytes_).subspan(index * block_bytes, block_bytes);
     }
@@ -59,6 +68,7 @@ private:
     std::vector<std::uint8_t> bytes_;
     std::int64_t failing_offset_ = -1;
     mutable std::mutex lock_;
+    std::condition_variable read_;
     std::map<std::int64_t, int> reads_;
 };
 
@@ -157,6 +167,34 @@ TEST(ReadAhead, AStartElsewhereDropsTheBlocksReadAhead) {
     ring.start(request_for(5, blocks));
     EXPECT_EQ(ring.take(request_for(6, blocks)), nullptr);
     EXPECT_EQ(ring.take(request_for(5, blocks)), nullptr);
+}
+
+// Blocks ready in the ring are only ever given for the request at its head:
+// any other request gets nothing from the ring (its caller reads it
+// afresh), though the block at the head lies ready.
+TEST(ReadAhead, ARequestOtherThanTheHeadsGetsNothingFromTheRing) {
+    constexpr std::size_t blocks = 30;
+    MemoryInput input(blocks);
+    ReadAhead ring(input.reader(), block_bytes, 8, false);
+    ring.start(request_for(0, blocks));
+    expect_block(ring, input, 0, blocks);
+    // Blocks 1 and 2 ready, block 1 at the head.
+    input.wait_for_read_of(3);
+    EXPECT_EQ(ring.take(request_for(2, blocks)), nullptr);
+    // The ring was dropped: a new start from there reads block 2 again.
+    ring.start(request_for(2, blocks));
+    expect_block(ring, input, 2, blocks);
+    EXPECT_EQ(input.reads().at(std::int64_t(2 * block_bytes)), 2);
+    // A request for the head's offset with another number of records is
+    // another request.
+    MemoryInput again(blocks);
+    ReadAhead second(again.reader(), block_bytes, 8, false);
+    second.start(request_for(0, blocks));
+    expect_block(second, again, 0, blocks);
+    again.wait_for_read_of(3);
+    BlockRequest fewer = request_for(1, blocks);
+    fewer.most -= 1;
+    EXPECT_EQ(second.take(fewer), nullptr);
 }
 
 TEST(ReadAhead, AFailedReadEndsTheRunThere) {
