@@ -89,7 +89,8 @@ done
     fail "the manual pages carry different dates: ${dates[*]}"
 if [ "$with_window" = ON ]; then
     echo "check-package: both packages lintian-clean; $version converts unpacked;" \
-        "plyswap without a display says so; desktop entry and manual pages clean"
+        "plyswap without a display says so, and plyswap-headless converts from a script;" \
+        "desktop entry and manual pages clean, with one date"
 else
     echo "check-package: plyswap-convert lintian-clean (a build without the window);" \
         "$version converts unpacked; its manual page is clean"
