@@ -152,6 +152,9 @@ JobResult Jobs::convert_file(const JobRequest& request) {
     stream::StreamRequest stream_request;
     stream_request.to = request.to;
     stream_request.copy_when_unchanged = !request.in_place;
+    stream_request.reshape = request.reshape;
+    stream_request.plain_header = request.plain_header;
+    stream_request.float_as_double = request.float_as_double;
     stream::StreamConversion conversion(in, out, stream_request);
     stream::StreamReport report;
     {
@@ -166,7 +169,8 @@ JobResult Jobs::convert_file(const JobRequest& request) {
     JobResult result;
     switch (report.result) {
         case stream::StreamResult::refused:
-            result.status = refused;
+            // A choice that names nothing of this file is wrong usage.
+            result.status = report.usage_error.empty() ? refused : usage;
             for (const std::string& row : report.refusal) {
                 result.lines.push_back(shown_in + ": " + row);
             }
@@ -193,7 +197,8 @@ JobResult Jobs::convert_file(const JobRequest& request) {
             }
             result.summary =
                 conversion_summary(shown_in, report.from, report.to, report.layout,
-                                   conversion.bytes_read(), report.tail_bytes, report.cut);
+                                   conversion.bytes_read(), report.tail_bytes, report.cut) +
+                reshape_summary(report);
             break;
     }
     if (!temporary) {

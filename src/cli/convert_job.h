@@ -19,6 +19,7 @@
 
 #include "cli/exit_status.h"
 #include "ply/header_reader.h"
+#include "ply/reshape_plan.h"
 
 namespace plyswap::cli {
 
@@ -28,6 +29,13 @@ struct JobRequest {
     bool in_place = false;
     std::optional<ply::Encoding> to;
     bool show_progress = false;
+    // What the output holds of the input, its header written plain, floats
+    // of text as doubles read them.
+    ply::ReshapeRequest reshape;
+    bool plain_header = false;
+    bool float_as_double = false;
+    // For a merge: the inputs, files each, into `output` (`input` unused).
+    std::vector<std::string> merged;
 };
 
 struct JobResult {

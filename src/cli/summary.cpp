@@ -91,6 +91,21 @@ std::string conversion_summary(const std::string& name, ply::Encoding from, ply:
     return line;
 }
 
+std::string reshape_summary(const stream::StreamReport& report) {
+    std::string text;
+    const auto count = [&](std::uint64_t n, const char* one, const char* many) {
+        if (n > 0) {
+            text += ", " + with_thousands(n) + " " + (n == 1 ? one : many);
+        }
+    };
+    count(report.dropped_elements, "element dropped", "elements dropped");
+    count(report.dropped_properties, "property dropped", "properties dropped");
+    count(report.renamed, "name changed", "names changed");
+    count(report.cast_properties, "property cast", "properties cast");
+    count(report.rounded, "value rounded to float", "values rounded to float");
+    return text;
+}
+
 std::string unchanged_summary(const std::string& name, ply::Encoding encoding, bool in_place) {
     return name + ": already " + encoding_name(encoding) +
            (in_place ? ", left as it is" : ", copied unchanged");

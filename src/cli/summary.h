@@ -25,6 +25,10 @@ std::string conversion_summary(const std::string& name, ply::Encoding from, ply:
                                std::uint64_t tail_bytes,
                                const std::optional<stream::WalkCut>& cut = std::nullopt);
 
+// What a reshape changed, to follow the summary: ", 12 properties dropped,
+// 2,000,000 values rounded to float"; empty when nothing did.
+std::string reshape_summary(const stream::StreamReport& report);
+
 // For a file already in the encoding asked for: "scan.ply: already
 // little-endian, copied unchanged" (or "left as it is" in place).
 std::string unchanged_summary(const std::string& name, ply::Encoding encoding, bool in_place);

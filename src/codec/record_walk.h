@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <type_traits>
 
 #include "codec/number_text.h"
 #include "ply/record_layout.h"
@@ -60,7 +61,19 @@ struct RecordRange {
 // Source: begin_record(place), value(place, type, number), end_record(place),
 //   each returning a WalkEnd (complete to go on).
 // Sink: begin_record(place), value(place, number), end_record(place),
-//   abandon_record() when the input ends inside a record.
+//   abandon_record() when the input ends inside a record. A sink's value()
+//   may return a WalkEnd too: anything but complete stops the walk there.
+
+// Gives a value to the sink; false when the sink stops the walk.
+template <typename Sink>
+bool give(Sink& sink, const WalkPlace& place, const Number& number) {
+    if constexpr (std::is_same_v<decltype(sink.value(place, number)), WalkEnd>) {
+        return sink.value(place, number) == WalkEnd::complete;
+    } else {
+        sink.value(place, number);
+        return true;
+    }
+}
 template <typename Source, typename Sink>
 WalkEnd walk_records(const ply::RecordLayout& layout, Source& source, Sink& sink, WalkNotes& notes,
                      RecordRange range = {}) {
@@ -106,7 +119,10 @@ WalkEnd walk_records(const ply::RecordLayout& layout, Source& source, Sink& sink
                     sink.abandon_record();
                     return stop(end);
                 }
-                sink.value(place, number);
+                if (!give(sink, place, number)) {
+                    sink.abandon_record();
+                    return WalkEnd::stopped;
+                }
                 if (!field.is_list) {
                     continue;
                 }
@@ -122,7 +138,10 @@ WalkEnd walk_records(const ply::RecordLayout& layout, Source& source, Sink& sink
                         sink.abandon_record();
                         return stop(end);
                     }
-                    sink.value(place, number);
+                    if (!give(sink, place, number)) {
+                        sink.abandon_record();
+                        return WalkEnd::stopped;
+                    }
                 }
             }
             place.field = nullptr;

@@ -101,6 +101,7 @@ void LayoutReader::take_element(HeaderLine& line, runtime::ErrorReporter& errors
     }
     make_room(layout_.names, RecordLayout::kept_element_name);
     layout_.set_name(element, line.word(1));
+    element.name_cut = element.name_cut || line.word_cut(1);
     make_room(layout_.elements, most_parts);
     layout_.elements.push_back(element);
 }

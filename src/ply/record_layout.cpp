@@ -28,6 +28,7 @@ void RecordLayout::set_name(ElementLayout& element, std::string_view name) {
     const std::string_view kept = name.substr(0, kept_element_name);
     element.name_at = static_cast<std::uint32_t>(names.size());
     element.name_size = static_cast<std::uint8_t>(kept.size());
+    element.name_cut = kept.size() < name.size();
     names += kept;
 }
 

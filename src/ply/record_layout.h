@@ -67,6 +67,7 @@ struct ElementLayout {
     // cut to its first bytes (for reports), as a field's name is.
     std::uint8_t name_size = 0;
     ShortRecords short_records = ShortRecords::stop_before_value;
+    bool name_cut = false;  // the name as declared is longer than kept
     std::uint32_t name_at = 0;
     std::int64_t records = 0;          // 0 or more
     std::uint32_t first_property = 0;  // into RecordLayout::properties
@@ -101,8 +102,8 @@ struct RecordLayout {
     std::string_view name_of(const FieldLayout& field) const {
         return std::string_view(names).substr(field.name_at, field.name_size);
     }
-    // Keeps the name's first bytes for the element or field (a field's
-    // `name_cut` set when there were more).
+    // Keeps the name's first bytes for the element or field (`name_cut`
+    // set when there were more).
     void set_name(ElementLayout& element, std::string_view name);
     void set_name(FieldLayout& field, std::string_view name);
 

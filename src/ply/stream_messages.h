@@ -16,6 +16,9 @@ inline constexpr std::string_view no_property_types =
     "The header declares no properties: the types of the values are not known";
 inline constexpr std::string_view too_many_properties_for_text =
     "Too many properties to convert to or from text";
+inline constexpr std::string_view no_properties_to_reshape =
+    "The header declares no properties to keep, drop, rename or cast";
+inline constexpr std::string_view too_many_properties_to_reshape = "Too many properties to reshape";
 // A header line from a pipe or device past HeaderReader::stream_line_bytes:
 // as a check says it of the line, and as a conversion's row after "Header
 // line N ".

@@ -278,7 +278,7 @@ codec::WalkEnd convert_binary_to_text(const ply::RecordLayout& layout, InputWind
         walk_batch(
             batch, layout, batching.batch_bytes,
             [&](InputWindow& in) { return BinaryValues(in, how.big_endian); },
-            [&](OutputWindow& out) { return TextWriter(out, how.line_end); });
+            [&](OutputWindow& out) { return TextWriter(out, how.line_end, how.float_as_double); });
     };
     const auto cut = [&](std::span<const std::uint8_t> bytes, std::int64_t given, Batch& batch) {
         const Place place = place_of(layout, given);
@@ -298,7 +298,7 @@ codec::WalkEnd convert_binary_to_text(const ply::RecordLayout& layout, InputWind
     };
     const auto rest = [&](std::int64_t from, std::uint64_t) {
         BinaryValues source(input, how.big_endian);
-        TextWriter sink(output, how.line_end);
+        TextWriter sink(output, how.line_end, how.float_as_double);
         return codec::walk_records(layout, source, sink, notes, {from});
     };
     return run_batches(input, output, batching, work, notes, 0, cut, rest);

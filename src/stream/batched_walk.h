@@ -38,6 +38,7 @@ codec::WalkEnd convert_text_to_binary(const ply::RecordLayout& layout, InputWind
 struct BinaryToText {
     bool big_endian = false;  // the input's byte order
     std::string_view line_end = "\n";
+    bool float_as_double = false;  // floats as the text of their value as a double
 };
 
 codec::WalkEnd convert_binary_to_text(const ply::RecordLayout& layout, InputWindow& input,

@@ -9,6 +9,7 @@
 #include "ply/stream_messages.h"
 #include "stream/batched_walk.h"
 #include "stream/binary_records.h"
+#include "stream/text_bytes.h"
 
 namespace plyswap::stream {
 
@@ -43,22 +44,6 @@ ply::Encoding default_target(ply::Encoding from) {
             break;
     }
     return ply::Encoding::binary_little_endian;
-}
-
-std::span<const std::uint8_t> bytes_of(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-std::string_view line_end_text(ply::LineEnding ending) {
-    switch (ending) {
-        case ply::LineEnding::crlf:
-            return "\r\n";
-        case ply::LineEnding::cr:
-            return "\r";
-        case ply::LineEnding::lf:
-            break;
-    }
-    return "\n";
 }
 
 bool is_text_byte_blank(std::uint8_t byte) {
@@ -104,7 +89,12 @@ StreamReport StreamConversion::run() {
     }
     ply::ReadHeader& header = reader.header();
     report.from = header.encoding;
-    report.to = request_.to.value_or(default_target(header.encoding));
+    const bool reshaping = request_.reshape.any() || request_.plain_header;
+    report.to = request_.to.value_or(reshaping ? header.encoding : default_target(header.encoding));
+    if (reshaping || (request_.float_as_double && report.to == ply::Encoding::ascii &&
+                      report.from == ply::Encoding::ascii)) {
+        return run_reshaped(header, report);
+    }
 
     // Everything is decided before the first byte is written.
     const bool text = report.from == ply::Encoding::ascii || report.to == ply::Encoding::ascii;
@@ -180,7 +170,7 @@ void StreamConversion::convert_values(const ply::ReadHeader& header, StreamRepor
         end = convert_text_to_binary(report.layout, input_, output_, how, batching, notes, fault);
     } else {
         const BinaryToText how{report.from == ply::Encoding::binary_big_endian,
-                               line_end_text(header.ending)};
+                               line_end_text(header.ending), request_.float_as_double};
         end = convert_binary_to_text(report.layout, input_, output_, how, batching, notes);
     }
     report.negative_list_count = notes.negative_list_count;

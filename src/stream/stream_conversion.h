@@ -15,7 +15,9 @@
 #include "codec/value_fault.h"
 #include "platform/byte_stream.h"
 #include "ply/header_reader.h"
+#include "ply/header_rewrite.h"
 #include "ply/record_layout.h"
+#include "ply/reshape_plan.h"
 #include "stream/input_window.h"
 #include "stream/output_window.h"
 
@@ -44,6 +46,13 @@ struct StreamRequest {
     // Header bytes kept to be written after the header has been accepted;
     // a longer header is read a second time, which only a file allows.
     std::size_t kept_header_bytes = std::size_t{8} << 20;
+    // What the output holds of the input's elements and properties (all,
+    // when empty), its header as most readers take it, and floats of a
+    // text output as doubles read them. With any of them and no `to`, the
+    // output keeps the input's encoding.
+    ply::ReshapeRequest reshape;
+    bool plain_header = false;
+    bool float_as_double = false;
 };
 
 enum class StreamResult {
@@ -70,6 +79,16 @@ struct StreamReport {
     // The records as converted (elements with their counts).
     ply::RecordLayout layout;
     bool output_started = false;  // some byte was written
+    // A choice of the request that names nothing of this file (a selector
+    // that matches no element or property, say): refused, nothing written.
+    std::string usage_error;
+    // What a reshape changed.
+    std::uint64_t dropped_properties = 0;
+    std::uint64_t dropped_elements = 0;
+    std::uint64_t renamed = 0;
+    std::uint64_t cast_properties = 0;
+    std::uint64_t rounded = 0;  // values rounded to float
+    bool header_rewritten = false;
 };
 
 class StreamConversion {
@@ -89,6 +108,11 @@ private:
     void copy_rest_unless_blank(StreamReport& report);
     void convert_values(const ply::ReadHeader& header, StreamReport& report);
     bool finish(StreamReport& report);
+    // The conversion when the request reshapes the output, or rewrites its
+    // header or its floats' text (reshaped_conversion.cpp).
+    StreamReport run_reshaped(ply::ReadHeader& header, StreamReport report);
+    bool write_rewritten_header(const ply::ReadHeader& header, const ply::HeaderEdits& edits,
+                                std::string& problem);
 
     StreamRequest request_;
     InputWindow input_;

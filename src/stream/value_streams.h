@@ -54,9 +54,11 @@ private:
 
 class TextWriter {
 public:
-    // Each record's line ends with `line_end`.
-    TextWriter(OutputWindow& output, std::string_view line_end)
-        : output_(output), line_end_(line_end) {}
+    // Each record's line ends with `line_end`. With `float_as_double`, a
+    // float is written as the shortest text whose value as a double is the
+    // float's value exactly, for readers that read every value as a double.
+    TextWriter(OutputWindow& output, std::string_view line_end, bool float_as_double = false)
+        : output_(output), line_end_(line_end), float_as_double_(float_as_double) {}
 
     void begin_record(const codec::WalkPlace&) {
         output_.mark_record();
@@ -69,7 +71,14 @@ public:
             at[length++] = ' ';
         }
         first_ = false;
-        length += codec::write_number(number, at + length);
+        if (float_as_double_ && number.type == ply::ValueType::float32) {
+            codec::Number wide;
+            wide.type = ply::ValueType::float64;
+            wide.real = number.single;
+            length += codec::write_number(wide, at + length);
+        } else {
+            length += codec::write_number(number, at + length);
+        }
         output_.advance(length);
     }
     void end_record(const codec::WalkPlace&) {
@@ -80,6 +89,7 @@ public:
 private:
     OutputWindow& output_;
     std::string_view line_end_;
+    bool float_as_double_;
     bool first_ = true;
 };
 
