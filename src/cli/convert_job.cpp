@@ -6,13 +6,12 @@
 #include <cstring>
 #include <new>
 
+#include "cli/output_place.h"
 #include "cli/progress_bar.h"
 #include "cli/shown_name.h"
 #include "cli/summary.h"
 #include "platform/descriptor_stream.h"
-#include "platform/file_attributes.h"
 #include "platform/file_kinds.h"
-#include "platform/file_replacement.h"
 #include "platform/terminal.h"
 #include "ply/messages.h"
 #include "stream/stream.h"
@@ -39,13 +38,6 @@ public:
 
 private:
     int descriptor_;
-};
-
-// Where the converted bytes go: standard output, or a temporary file to
-// take the target's place.
-struct Destination {
-    bool to_standard_output = false;
-    platform::OutputTarget target;
 };
 
 std::string transfer_failure(const stream::StreamFailure& failure, const std::string& input,
@@ -75,11 +67,12 @@ std::vector<std::string> warnings(const stream::StreamReport& report) {
 
 JobResult Jobs::convert(const JobRequest& request) {
     try {
-        return convert_file(request);
+        return request.merged.empty() ? convert_file(request) : merge_files(request);
     } catch (const std::bad_alloc&) {
         // Everything this file's conversion held is gone with the stack,
         // its temporary file too.
-        const std::string shown_in = shown_input(request.input);
+        const std::string shown_in =
+            shown_input(request.merged.empty() ? request.input : request.merged.front());
         return failure(shown_in + ": not enough memory to convert it; " +
                        (request.in_place ? std::string("it") : shown_output(request.output)) +
                        " was left as it was");
@@ -92,36 +85,16 @@ JobResult Jobs::convert_file(const JobRequest& request) {
 
     // The output, or the file to convert in place, is looked at before
     // anything is read.
-    Destination destination;
-    if (request.in_place) {
-        destination.target = platform::examine_output(request.input);
-        if (destination.target.kind != platform::OutputKind::regular) {
-            return failure(shown_in + ": " +
-                           (destination.target.error != 0
-                                ? std::string(std::strerror(destination.target.error))
-                                : "is " + destination.target.refusal +
-                                      "; --in-place converts regular files only"));
-        }
-        if (!destination.target.readable) {
-            return failure(shown_in + ": " + std::strerror(EACCES));
-        }
-    } else if (request.output == "-") {
-        destination.to_standard_output = true;
-    } else {
-        destination.target = platform::examine_output(request.output);
-        if (destination.target.kind == platform::OutputKind::refused) {
-            if (destination.target.error != 0) {
-                return failure(shown_out + ": " + std::strerror(destination.target.error));
-            }
-            return failure(shown_out + ": is " + destination.target.refusal +
-                           "; only a regular file is replaced, and it was left as it is");
-        }
+    OutputPlace destination;
+    if (const auto refused = destination.examine(request.in_place ? request.input : request.output,
+                                                 request.in_place, shown_out)) {
+        return failure(*refused);
     }
 
     // In place, the file is read through the descriptor it was looked at by.
     const bool from_standard_input = request.input == "-";
     const platform::OpenedInput input =
-        request.in_place      ? platform::describe_input(destination.target.file.get())
+        request.in_place      ? platform::describe_input(destination.target().file.get())
         : from_standard_input ? platform::describe_input(STDIN_FILENO)
                               : platform::open_input_file(request.input);
     const OwnedDescriptor input_closer(from_standard_input || request.in_place ? -1
@@ -137,18 +110,12 @@ JobResult Jobs::convert_file(const JobRequest& request) {
         return {};  // the same file as one before: converted once
     }
 
-    const bool replaces = destination.target.kind == platform::OutputKind::regular;
-    std::optional<platform::TemporaryFile> temporary;
-    if (!destination.to_standard_output) {
-        temporary.emplace(destination.target.folder, replaces);
-        if (temporary->descriptor() < 0) {
-            return failure(shown_out + ": creating a temporary file in its folder: " +
-                           std::strerror(temporary->error()));
-        }
+    if (const auto problem = destination.open_temporary(shown_out)) {
+        return failure(*problem);
     }
 
     platform::DescriptorInput in(input.descriptor);
-    platform::DescriptorOutput out(temporary ? temporary->descriptor() : STDOUT_FILENO);
+    platform::DescriptorOutput out(destination.descriptor());
     stream::StreamRequest stream_request;
     stream_request.to = request.to;
     stream_request.copy_when_unchanged = !request.in_place;
@@ -174,13 +141,13 @@ JobResult Jobs::convert_file(const JobRequest& request) {
             for (const std::string& row : report.refusal) {
                 result.lines.push_back(shown_in + ": " + row);
             }
-            if (destination.to_standard_output && report.output_started) {
+            if (destination.to_standard_output() && report.output_started) {
                 result.lines.push_back(shown_out + ": the file written there is incomplete");
             }
             return result;
         case stream::StreamResult::failed:
             result = failure(transfer_failure(*report.failure, shown_in, shown_out));
-            if (destination.to_standard_output && report.output_started) {
+            if (destination.to_standard_output() && report.output_started) {
                 result.lines.push_back(shown_out + ": the file written there is incomplete");
             }
             return result;
@@ -201,38 +168,12 @@ JobResult Jobs::convert_file(const JobRequest& request) {
                 reshape_summary(report);
             break;
     }
-    if (!temporary) {
-        return result;
-    }
-    if (hooks_.before_replacing) {
-        hooks_.before_replacing();
-    }
-    std::optional<platform::FileIdentity> expected;
-    if (replaces) {
-        // Taken from the file as it was opened, not from whatever its name
-        // leads to now.
-        const std::string problem = platform::carry_attributes(
-            temporary->descriptor(),
-            {destination.target.file.get(), destination.target.readable, destination.target.path});
-        if (!problem.empty()) {
-            return failure(shown_out + ": " + problem + "; left as it was");
-        }
-        expected = destination.target.identity;
-    }
-    const platform::Replacement replaced =
-        temporary->replace(destination.target.name, expected, replaces);
-    if (replaced.target_changed) {
-        return failure(shown_out +
-                       ": changed during the conversion; the new file was not put in its place, "
-                       "and it was left as it is now");
-    }
-    if (replaced.error != 0) {
-        return failure(shown_out +
-                       ": replacing it with the new file: " + std::strerror(replaced.error));
+    if (const auto problem = destination.put_in_place(shown_out, hooks_.before_replacing)) {
+        return failure(*problem);
     }
     if (request.in_place) {
         // The name now leads to the new file: named again, it is the same.
-        const platform::FileIdentity now = platform::identity_of(temporary->descriptor());
+        const platform::FileIdentity now = destination.new_identity();
         done_in_place_.insert({now.device, now.inode});
     }
     return result;

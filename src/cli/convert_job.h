@@ -62,6 +62,8 @@ public:
 
 private:
     JobResult convert_file(const JobRequest& request);
+    // A merge of request.merged into request.output (merge_job.cpp).
+    JobResult merge_files(const JobRequest& request);
 
     JobHooks hooks_;
 
