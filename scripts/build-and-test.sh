@@ -5,7 +5,7 @@
 # tries them unpacked. Then builds the unit tests and whole runs again with
 # AddressSanitizer and UndefinedBehaviorSanitizer into build-sanitize/ and
 # runs them there too; then runs each fuzz target for a short while
-# (fuzz/run.sh, about a minute and a half in all). Warnings are errors in
+# (fuzz/run.sh: building them, then a minute and a half of runs). Warnings are errors in
 # every one of these builds. A group of tests missing from a build fails the
 # run.
 set -euo pipefail
