@@ -1,15 +1,17 @@
 // plyswap_make_mesh: writes a binary PLY file for the throughput benchmark
 // (bench/throughput.sh), of the fixed record layout or of a declared one.
 //
-//   plyswap_make_mesh big|little VERTICES FACES OUTPUT [declared|scan]
+//   plyswap_make_mesh big|little VERTICES FACES OUTPUT [declared|scan|splat]
 //
 // Every face has three indices. The fixed layout takes 19 bytes a vertex and
 // 13 a face after the header; the declared one (double x y z, float
 // normals, uchar colours, faces as `list uint int`) 39 a vertex and 16 a
 // face; the scan (float x y z within a unit cube, unit float normals, uchar
 // colours, faces as `list uchar int`, values as a scanner gives them, for
-// text conversions) 27 a vertex and 13 a face. The content depends only on the arguments, and the
-// records are streamed through a fixed buffer, so any size is written in constant memory.
+// text conversions) 27 a vertex and 13 a face; the splat (62 floats a point,
+// no faces, FACES ignored) 248 a point. The content depends only on the
+// arguments, and the records are streamed through a fixed buffer, so any size
+// is written in constant memory.
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -181,6 +183,32 @@ void write_scan(BufferedWriter& out, ByteOrder order, std::uint64_t vertices, st
     put_triangles(out, sequence, order, vertices, faces);
 }
 
+// 3D Gaussian splats of degree 3, in the common layout: position, normals
+// (zero, as trainers write them), three colour coefficients and 45 more,
+// opacity, three scales and a rotation; 62 floats a point, no faces.
+void write_splat(BufferedWriter& out, ByteOrder order, std::uint64_t points) {
+    std::string header = "ply\n" + plyswap::testing::format_line(order) + "\nelement vertex " +
+                         std::to_string(points) + "\n";
+    for (const char* name : {"x", "y", "z", "nx", "ny", "nz", "f_dc_0", "f_dc_1", "f_dc_2"}) {
+        header += std::string("property float ") + name + "\n";
+    }
+    for (int k = 0; k < 45; ++k) {
+        header += "property float f_rest_" + std::to_string(k) + "\n";
+    }
+    for (const char* name :
+         {"opacity", "scale_0", "scale_1", "scale_2", "rot_0", "rot_1", "rot_2", "rot_3"}) {
+        header += std::string("property float ") + name + "\n";
+    }
+    out.put_text(header + "end_header\n");
+    Sequence sequence;
+    for (std::uint64_t p = 0; p < points; ++p) {
+        for (int i = 0; i < 62; ++i) {
+            // Normals are zero; every other value a float of full precision.
+            put_float(out, i >= 3 && i < 6 ? 0.0f : unit_value(sequence) * 4.0f, order);
+        }
+    }
+}
+
 bool parse_count(const char* text, std::uint64_t& count) {
     const char* end = text + std::strlen(text);
     const auto [at, error] = std::from_chars(text, end, count);
@@ -189,7 +217,8 @@ bool parse_count(const char* text, std::uint64_t& count) {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: plyswap_make_mesh big|little VERTICES FACES OUTPUT [declared|scan]\n");
+                 "usage: plyswap_make_mesh big|little VERTICES FACES OUTPUT "
+                 "[declared|scan|splat]\n");
     return 2;
 }
 
@@ -197,7 +226,8 @@ int usage() {
 
 int main(int argc, char** argv) {
     const std::string_view kind = argc == 6 ? argv[5] : "fixed";
-    if ((argc != 5 && argc != 6) || (kind != "fixed" && kind != "declared" && kind != "scan")) {
+    if ((argc != 5 && argc != 6) ||
+        (kind != "fixed" && kind != "declared" && kind != "scan" && kind != "splat")) {
         return usage();
     }
     const std::string_view order_name = argv[1];
@@ -220,6 +250,8 @@ int main(int argc, char** argv) {
         write_declared(out, order, vertices, faces);
     } else if (kind == "scan") {
         write_scan(out, order, vertices, faces);
+    } else if (kind == "splat") {
+        write_splat(out, order, vertices);
     } else {
         write_mesh(out, order, vertices, faces);
     }
