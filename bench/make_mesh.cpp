@@ -4,7 +4,7 @@
 //   plyswap_make_mesh big|little VERTICES FACES OUTPUT [declared|scan|splat]
 //
 // Every face has three indices. The fixed layout takes 19 bytes a vertex and
-// 13 a face after the header; the declared one (double x y z, float
+// 13 a face after the header; the declared one (double x y z within a 2 km cube, float
 // normals, uchar colours, faces as `list uint int`) 39 a vertex and 16 a
 // face; the scan (float x y z within a unit cube, unit float normals, uchar
 // colours, faces as `list uchar int`, values as a scanner gives them, for
@@ -126,9 +126,16 @@ void write_declared(BufferedWriter& out, ByteOrder order, std::uint64_t vertices
     out.put_text(declared_header(order, vertices, faces));
     Sequence sequence;
     for (std::uint64_t v = 0; v < vertices; ++v) {
+        // Coordinates within a 2 km cube with every bit of a double's
+        // precision used, as a survey's are: most need rounding as floats.
         for (int i = 0; i < 3; ++i) {
             const std::uint64_t high = sequence.next();
-            out.put_value(high << 32 | sequence.next(), order, 8);
+            const double unit =
+                static_cast<double>((high << 32 | sequence.next()) >> 11) / 9007199254740992.0;
+            std::uint64_t bits = 0;
+            const double coordinate = (unit - 0.5) * 2000.0;
+            std::memcpy(&bits, &coordinate, sizeof bits);
+            out.put_value(bits, order, 8);
         }
         for (int i = 0; i < 3; ++i) {
             out.put_value(sequence.next(), order);

@@ -19,13 +19,13 @@ namespace plyswap::ply {
 // The user's choices as given, each option's words split at commas.
 struct ReshapeRequest {
     // ELEMENT or ELEMENT.PROPERTY, each part a glob; split at the first dot.
-    std::vector<std::string> keep;
-    std::vector<std::string> drop;
+    std::vector<std::string> keep{};
+    std::vector<std::string> drop{};
     // OLD (ELEMENT or ELEMENT.PROPERTY, names as declared) and NEW.
-    std::vector<std::pair<std::string, std::string>> renames;
+    std::vector<std::pair<std::string, std::string>> renames{};
     // SELECTOR, or a type word for every property of that type (a list by
     // its items'); then TYPE, or COUNT:ITEM for a list.
-    std::vector<std::pair<std::string, std::string>> casts;
+    std::vector<std::pair<std::string, std::string>> casts{};
 
     bool any() const {
         return !keep.empty() || !drop.empty() || !renames.empty() || !casts.empty();

@@ -28,7 +28,12 @@ struct InputFacts {
     std::uint64_t header_lines = 0;
     bool cr_lines = false;
     std::vector<std::int64_t> counts;  // each element's records
-    std::vector<std::uint64_t> begins;  // where each element begins, and past the last
+    // Where each element begins, and past the last: known before the walk
+    // for a text input (by its lines), found by the walk for a binary one
+    // (each element's begins where the one before it ended), or by a pass
+    // of their own when an element is not walked.
+    std::vector<std::uint64_t> begins;
+    std::vector<bool> known;
 };
 
 std::string type_text(const ply::FieldLayout& field) {
@@ -66,8 +71,8 @@ std::string first_difference(const ply::RecordLayout& first, const std::string& 
         }
     }
     if (first.elements.size() != other.elements.size()) {
-        return "it has " + std::to_string(other.elements.size()) + " elements where " +
-               first_name + " has " + std::to_string(first.elements.size());
+        return "it has " + std::to_string(other.elements.size()) + " elements where " + first_name +
+               " has " + std::to_string(first.elements.size());
     }
     return {};
 }
@@ -168,7 +173,8 @@ private:
                 return refuse(i, rows);
             }
             if (!body.layout.fields_complete) {
-                return refuse(i, {std::string(ply::stream_messages::too_many_properties_to_reshape)});
+                return refuse(i,
+                              {std::string(ply::stream_messages::too_many_properties_to_reshape)});
             }
             InputFacts& facts = facts_[i];
             facts.encoding = header.encoding;
@@ -260,8 +266,29 @@ private:
         return true;
     }
 
+    // The text inputs' offsets, which their lines give; a binary input's
+    // first, which its header gives.
     bool find_offsets() {
         for (std::size_t i = 0; i < inputs_.size(); ++i) {
+            InputFacts& facts = facts_[i];
+            facts.begins.assign(first_.elements.size() + 1, 0);
+            facts.known.assign(first_.elements.size() + 1, false);
+            facts.begins[0] = facts.header_bytes;
+            facts.known[0] = true;
+            if (facts.encoding != ply::Encoding::ascii) {
+                continue;
+            }
+            if (!offsets_of(i)) {
+                return false;
+            }
+        }
+        with_counts(0);
+        return true;
+    }
+
+    // Every element's offset in input `i`, by a pass of its own.
+    bool offsets_of(std::size_t i) {
+        {
             InputFacts& facts = facts_[i];
             InputWindow window(*inputs_[i], request_.buffer_bytes);
             if (!window.rewind_to(facts.header_bytes)) {
@@ -277,21 +304,35 @@ private:
                 return failed(i, window);
             }
             if (offsets->cut_element) {
-                return refuse(i, {"ends before its last record: element " +
-                                  values::escaped_bytes(
-                                      first_.name_of(first_.elements[*offsets->cut_element])) +
-                                  " holds " +
-                                  values::with_thousands(
-                                      static_cast<std::uint64_t>(offsets->whole_records)) +
-                                  " whole records of " +
-                                  values::with_thousands(static_cast<std::uint64_t>(
-                                      facts.counts[*offsets->cut_element]))});
+                return cut_refusal(i, *offsets->cut_element, offsets->whole_records);
             }
             facts.begins = offsets->begins;
-            report_.bytes_in += facts.begins.back();
+            facts.known.assign(facts.begins.size(), true);
         }
-        with_counts(0);
         return true;
+    }
+
+    // Where element `e` of input `i` begins, found now if no walk found it.
+    std::optional<std::uint64_t> begin_of(std::size_t i, std::size_t e) {
+        if (!facts_[i].known[e]) {
+            const bool found = offsets_of(i);
+            with_counts(i);
+            if (!found) {
+                if (report_.result != StreamResult::failed) {
+                    report_.result = StreamResult::refused;
+                }
+                return std::nullopt;
+            }
+        }
+        return facts_[i].begins[e];
+    }
+
+    bool cut_refusal(std::size_t i, std::size_t element, std::int64_t whole) {
+        return refuse(
+            i, {"ends before its last record: element " +
+                values::escaped_bytes(first_.name_of(first_.elements[element])) + " holds " +
+                values::with_thousands(static_cast<std::uint64_t>(whole)) + " whole records of " +
+                values::with_thousands(static_cast<std::uint64_t>(facts_[i].counts[element]))});
     }
 
     void with_counts(std::size_t input) {
@@ -320,9 +361,8 @@ private:
             if (!window.rewind_to(0)) {
                 return failed(0, window);
             }
-            ply::HeaderRewriter rewriter(edits, part, [this](std::string_view bytes) {
-                output_.put(bytes_of(bytes));
-            });
+            ply::HeaderRewriter rewriter(
+                edits, part, [this](std::string_view bytes) { output_.put(bytes_of(bytes)); });
             std::uint64_t left = facts_[0].header_bytes;
             bool ok = true;
             while (ok && left > 0 && window.ensure(1)) {
@@ -345,16 +385,23 @@ private:
 
     // Element `e`'s records of input `i`, walked into the output.
     bool section(std::size_t e, std::size_t i) {
-        const InputFacts& facts = facts_[i];
+        InputFacts& facts = facts_[i];
+        with_counts(i);
+        const std::optional<std::uint64_t> begin = begin_of(i, e);
+        if (!begin) {
+            return false;
+        }
         if (facts.counts[e] == 0 || first_.elements[e].field_count == 0) {
+            facts.begins[e + 1] = *begin;
+            facts.known[e + 1] = true;
             return true;
         }
         const bool text_in = facts.encoding == ply::Encoding::ascii;
-        InputWindow window(*inputs_[i], text_in ? request_.text_buffer_bytes : request_.buffer_bytes);
-        if (!window.rewind_to(facts.begins[e])) {
+        InputWindow window(*inputs_[i],
+                           text_in ? request_.text_buffer_bytes : request_.buffer_bytes);
+        if (!window.rewind_to(*begin)) {
             return failed(i, window);
         }
-        with_counts(i);
         ReshapeWalk how;
         how.text_in = text_in;
         how.big_in = facts.encoding == ply::Encoding::binary_big_endian;
@@ -369,7 +416,8 @@ private:
         how.cr_lines = facts.cr_lines;
         how.text_out = report_.to == ply::Encoding::ascii;
         how.big_out = report_.to == ply::Encoding::binary_big_endian;
-        how.line_end = request_.plain_header ? std::string_view("\n") : line_end_text(first_ending_);
+        how.line_end =
+            request_.plain_header ? std::string_view("\n") : line_end_text(first_ending_);
         how.float_as_double = request_.float_as_double;
         how.shifts = &shifts_[i];
         how.range.from_element = e;
@@ -378,11 +426,17 @@ private:
         how.range.count = facts.counts[e];
         const ReshapeOutcome outcome = walk_reshaped(first_, *plan_, window, output_, how);
         report_.rounded += outcome.rounded;
-        report_.negative_list_count = report_.negative_list_count || outcome.notes.negative_list_count;
+        report_.negative_list_count =
+            report_.negative_list_count || outcome.notes.negative_list_count;
         if (window.failure()) {
             return failed(i, window);
         }
         if (outcome.end == codec::WalkEnd::complete) {
+            if (!text_in) {
+                // The next element begins where this one's records end.
+                facts.begins[e + 1] = window.offset();
+                facts.known[e + 1] = true;
+            }
             return !output_.failed();
         }
         report_.result = StreamResult::refused;
@@ -391,6 +445,9 @@ private:
         }
         if (outcome.cast_refusal) {
             return refuse(i, {*outcome.cast_refusal});
+        }
+        if (!text_in && outcome.notes.cut) {
+            return cut_refusal(i, outcome.notes.cut->element, outcome.notes.cut->whole_records);
         }
         // The offsets pass found every record whole: only a file that
         // changed since ends early here.
@@ -402,8 +459,14 @@ private:
     void tails() {
         report_.tails.assign(inputs_.size(), 0);
         for (std::size_t i = 0; i < inputs_.size() && !output_.failed(); ++i) {
+            with_counts(i);
+            const std::optional<std::uint64_t> end = begin_of(i, first_.elements.size());
+            if (!end) {
+                return;
+            }
+            report_.bytes_in += *end;
             InputWindow window(*inputs_[i], request_.buffer_bytes);
-            if (!window.rewind_to(facts_[i].begins.back())) {
+            if (!window.rewind_to(*end)) {
                 failed(i, window);
                 return;
             }

@@ -1,5 +1,6 @@
 #include "stream/reshaped_records.h"
 
+#include "stream/programmed_records.h"
 #include "stream/text_values.h"
 #include "stream/value_streams.h"
 #include "values/shown_bytes.h"
@@ -62,6 +63,14 @@ std::string describe(const CastFault& fault, const ply::RecordLayout& input,
 
 ReshapeOutcome walk_reshaped(const ply::RecordLayout& input, const ply::ReshapePlan& plan,
                              InputWindow& in, OutputWindow& out, const ReshapeWalk& how) {
+    if (!how.text_in && !how.text_out) {
+        return walk_programmed(input, plan, in, out, how);
+    }
+    return walk_values(input, plan, in, out, how);
+}
+
+ReshapeOutcome walk_values(const ply::RecordLayout& input, const ply::ReshapePlan& plan,
+                           InputWindow& in, OutputWindow& out, const ReshapeWalk& how) {
     if (how.text_in) {
         TextValues source(in, how.first_line, how.cr_lines);
         return to_output(input, plan, source, in, out, how);

@@ -44,7 +44,14 @@ struct ReshapeOutcome {
     std::uint64_t rounded = 0;                     // values rounded to float
 };
 
+// Binary records into binary go by each element's record program
+// (programmed_records.h), text in or out by the walk over values.
 ReshapeOutcome walk_reshaped(const ply::RecordLayout& input, const ply::ReshapePlan& plan,
                              InputWindow& in, OutputWindow& out, const ReshapeWalk& how);
+
+// The walk over values alone, for every encoding: what the record
+// programs hand the records they cannot write whole.
+ReshapeOutcome walk_values(const ply::RecordLayout& input, const ply::ReshapePlan& plan,
+                           InputWindow& in, OutputWindow& out, const ReshapeWalk& how);
 
 }  // namespace plyswap::stream
