@@ -19,13 +19,17 @@ std::uint64_t times(std::uint64_t a, std::uint64_t b) {
 class BodyWalk {
 public:
     BodyWalk(const ply::RecordLayout& layout, bool big_endian, stream::InputWindow& input,
-             Inspections& inspections)
-        : layout_(layout), big_(big_endian), in_(input), inspections_(inspections) {}
+             Inspections& inspections, Figures* figures)
+        : layout_(layout),
+          big_(big_endian),
+          in_(input),
+          inspections_(inspections),
+          figures_(figures) {}
 
     BodyCheck run(const UniformCheckOptions& uniform) {
         WalkFrom from{0, 0, in_.offset()};
         if (const std::optional<WalkFrom> sound = check_uniform_records(
-                layout_, big_, in_.offset(), in_.source(), inspections_, uniform)) {
+                layout_, big_, in_.offset(), in_.source(), inspections_, uniform, figures_)) {
             if (sound->offset == from.offset || in_.rewind_to(sound->offset)) {
                 from = *sound;
             }
@@ -35,7 +39,8 @@ public:
             if (element.property_count == 0 || element.records == 0) {
                 continue;
             }
-            const std::vector<RecordStep> steps = record_steps(layout_, e, inspections_);
+            const std::vector<RecordStep> steps =
+                record_steps(layout_, e, inspections_, figured(e));
             if (!element_records(e, steps, e == from.element ? from.record : 0)) {
                 return result_;
             }
@@ -50,17 +55,27 @@ public:
     }
 
 private:
+    bool figured(std::size_t e) const {
+        return figures_ != nullptr && has_every_field(layout_, layout_.elements[e]);
+    }
+    void count_records(std::size_t e, std::int64_t count, std::uint64_t bytes_each) {
+        if (figures_ != nullptr) {
+            figures_->records(e, count, bytes_each);
+        }
+    }
+
     // The element's records from `record` on; false when the body ended.
     bool element_records(std::size_t e, const std::vector<RecordStep>& steps, std::int64_t record) {
         const ply::ElementLayout& element = layout_.elements[e];
         bool has_list = false;
         const std::uint64_t size = least_record_bytes(steps, has_list);
-        const bool inspected = inspections_.any_in(e);
+        const bool inspected = inspections_.any_in(e) || figured(e);
         if (!has_list && !inspected) {
             // Nothing to look at: the records are only counted past.
             const std::uint64_t bytes =
                 times(static_cast<std::uint64_t>(element.records - record), size);
             const std::uint64_t skipped = skip(bytes);
+            count_records(e, static_cast<std::int64_t>(skipped / size), size);
             if (skipped == bytes) {
                 return true;
             }
@@ -77,6 +92,7 @@ private:
             if (!one_record(e, record, steps, missing)) {
                 return ended(e, record, missing, start);
             }
+            count_records(e, 1, in_.offset() - start);
         }
         return true;
     }
@@ -91,7 +107,7 @@ private:
         for (std::int64_t r = 0; r < count; ++r, at += size) {
             std::size_t offset = 0;
             for (const RecordStep& step : steps) {
-                if (step.inspection != Inspection::none) {
+                if (step.inspection != Inspection::none || step.figured) {
                     for (std::uint32_t k = 0; k < step.repeat; ++k) {
                         inspect(e, record + r, in_.offset() + (at - in_.bytes().data()), step,
                                 at + offset + std::size_t{k} * step.size);
@@ -101,6 +117,7 @@ private:
             }
         }
         in_.consume(static_cast<std::size_t>(count) * size);
+        count_records(e, count, size);
         return count;
     }
 
@@ -130,6 +147,11 @@ private:
             if (count.negative) {
                 inspections_.negative_count(e, record, start);
             }
+            if (step.figured) {
+                figures_->list_count(
+                    step.field,
+                    codec::number_from_bytes(in_.bytes().data(), step.count_type, big_).integer);
+            }
             in_.consume(step.count_size);
             if (!values(e, record, start, step, count.items, missing)) {
                 missing += rest_of(steps, s + 1);
@@ -143,7 +165,7 @@ private:
     bool values(std::size_t e, std::int64_t record, std::uint64_t start, const RecordStep& step,
                 std::uint64_t count, std::uint64_t& missing) {
         const std::uint64_t bytes = times(count, step.size);
-        if (step.inspection == Inspection::none) {
+        if (step.inspection == Inspection::none && !step.figured) {
             const std::uint64_t skipped = skip(bytes);
             missing = bytes - skipped;
             return skipped == bytes;
@@ -163,9 +185,12 @@ private:
     void inspect(std::size_t e, std::int64_t record, std::uint64_t start, const RecordStep& step,
                  const std::uint8_t* bytes) {
         const codec::Number value = codec::number_from_bytes(bytes, step.type, big_);
+        if (step.figured) {
+            figures_->value(step.field, record, value);
+        }
         if (step.inspection == Inspection::coordinate) {
             inspections_.coordinate(e, record, start, value);
-        } else {
+        } else if (step.inspection == Inspection::vertex_index) {
             inspections_.vertex_index(e, record, start, value);
         }
     }
@@ -231,6 +256,7 @@ private:
     bool big_;
     stream::InputWindow& in_;
     Inspections& inspections_;
+    Figures* figures_;
     BodyCheck result_;
     bool at_least_ = false;
 };
@@ -239,8 +265,8 @@ private:
 
 BodyCheck check_binary_body(const ply::RecordLayout& layout, bool big_endian,
                             stream::InputWindow& input, Inspections& inspections,
-                            const UniformCheckOptions& uniform) {
-    return BodyWalk(layout, big_endian, input, inspections).run(uniform);
+                            const UniformCheckOptions& uniform, Figures* figures) {
+    return BodyWalk(layout, big_endian, input, inspections, figures).run(uniform);
 }
 
 }  // namespace plyswap::check

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "check/figures.h"
 #include "check/inspections.h"
 #include "check/uniform_check.h"
 #include "ply/record_layout.h"
@@ -33,9 +34,10 @@ struct BodyCheck {
 
 // `layout` says how the records lie; its fields, where it has them, which
 // values are inspected. A file is first checked by the uniform pass, as far
-// as its records repeat one shape; the walk goes on from there.
+// as its records repeat one shape; the walk goes on from there. With
+// `figures`, every value of an element whose fields are all kept is figured.
 BodyCheck check_binary_body(const ply::RecordLayout& layout, bool big_endian,
                             stream::InputWindow& input, Inspections& inspections,
-                            const UniformCheckOptions& uniform = {});
+                            const UniformCheckOptions& uniform = {}, Figures* figures = nullptr);
 
 }  // namespace plyswap::check

@@ -138,6 +138,9 @@ public:
         name_fixed_fields(plan.layout, header.layout);
         const ply::RecordLayout& layout = plan.layout;
         Inspections inspections(layout, options_.kept);
+        if (options_.figures) {
+            check_.figures.emplace(layout);
+        }
         // The body's first bytes, for a line end after end_header.
         input_.ensure(2);
         const auto first = input_.bytes().first(std::min<std::size_t>(2, input_.size()));
@@ -227,9 +230,9 @@ private:
 
     void check_binary(const ply::RecordLayout& layout, const ply::ReadHeader& header,
                       Inspections& inspections) {
-        const BodyCheck body =
-            check_binary_body(layout, header.encoding == ply::Encoding::binary_big_endian, input_,
-                              inspections, options_.uniform);
+        const BodyCheck body = check_binary_body(
+            layout, header.encoding == ply::Encoding::binary_big_endian, input_, inspections,
+            options_.uniform, check_.figures ? &*check_.figures : nullptr);
         if (body.failed) {
             check_.failure = input_.failure();
             return;
@@ -250,9 +253,9 @@ private:
 
     void check_text(const ply::RecordLayout& layout, const ply::ReadHeader& header,
                     Inspections& inspections) {
-        const TextBodyCheck body =
-            check_text_body(layout, input_, header.lines + 1, header.ending == ply::LineEnding::cr,
-                            inspections, options_.kept);
+        const TextBodyCheck body = check_text_body(
+            layout, input_, header.lines + 1, header.ending == ply::LineEnding::cr, inspections,
+            options_.kept, check_.figures ? &*check_.figures : nullptr);
         if (body.failed) {
             check_.failure = input_.failure();
             return;

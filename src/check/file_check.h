@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "check/figures.h"
 #include "check/uniform_check.h"
 #include "platform/byte_stream.h"
 #include "ply/header_reader.h"
@@ -39,6 +40,7 @@ struct CheckOptions {
     std::size_t kept = 20;  // findings kept; the rest only counted
     std::size_t buffer_bytes = std::size_t{1} << 20;
     UniformCheckOptions uniform;  // how a binary file's first pass reads it
+    bool figures = false;         // the figures of every value too, on the same pass
 };
 
 struct FileCheck {
@@ -64,6 +66,8 @@ struct FileCheck {
     std::uint64_t errors = 0;
     std::uint64_t warnings = 0;
     std::optional<stream::StreamFailure> failure;  // a read failed: the check is incomplete
+    // With CheckOptions::figures, once the body was walked: of what was read.
+    std::optional<Figures> figures;
 };
 
 FileCheck check_file(platform::InputStream& input, const CheckOptions& options = {});

@@ -3,10 +3,10 @@
 namespace plyswap::check {
 
 std::vector<RecordStep> record_steps(const ply::RecordLayout& layout, std::size_t element,
-                                     const Inspections& inspections) {
+                                     const Inspections& inspections, bool figured) {
     const ply::ElementLayout& declared = layout.elements[element];
     std::vector<RecordStep> steps;
-    if (!inspections.any_in(element)) {
+    if (!inspections.any_in(element) && !figured) {
         for (const ply::PropertyLayout& property : layout.properties_of(declared)) {
             steps.push_back({property.is_list, property.size, property.count_size,
                              property.count_signed, property.repeat, ply::ValueType::uint8,
@@ -22,9 +22,12 @@ std::vector<RecordStep> record_steps(const ply::RecordLayout& layout, std::size_
         step.size = ply::value_size(field.value_type);
         step.type = field.value_type;
         step.inspection = inspections.of(element, f);
+        step.figured = figured;
+        step.field = static_cast<std::uint32_t>(declared.first_field + f);
         if (field.is_list) {
             step.count_size = ply::value_size(field.count_type);
             step.count_signed = ply::is_signed_integer(field.count_type);
+            step.count_type = field.count_type;
         }
         steps.push_back(step);
     }

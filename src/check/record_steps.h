@@ -1,7 +1,7 @@
 // A record of a binary body as the checker follows it: runs of scalars and
 // lists, each with what is inspected of it. Where an element has values to
-// inspect, each property is its own step; otherwise runs of scalars stay
-// together.
+// inspect or to figure, each property is its own step; otherwise runs of
+// scalars stay together.
 #pragma once
 
 #include <cstdint>
@@ -20,10 +20,15 @@ struct RecordStep {
     std::uint32_t repeat = 1;
     ply::ValueType type = ply::ValueType::uint8;  // a scalar's or an item's type, when inspected
     Inspection inspection = Inspection::none;
+    // With figures: the property's place in the layout's fields, and a list's count type.
+    bool figured = false;
+    std::uint32_t field = 0;
+    ply::ValueType count_type = ply::ValueType::uint8;
 };
 
+// `figured`: the element's values are figured, each property its own step.
 std::vector<RecordStep> record_steps(const ply::RecordLayout& layout, std::size_t element,
-                                     const Inspections& inspections);
+                                     const Inspections& inspections, bool figured = false);
 
 // The bytes of a record of these steps, each list taken as empty; whether
 // there is a list.

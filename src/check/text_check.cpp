@@ -12,8 +12,12 @@ namespace {
 class InspectingSink {
 public:
     InspectingSink(const ply::RecordLayout& layout, Inspections& inspections,
-                   const stream::TextValues& source, std::int64_t before_first)
-        : layout_(layout), inspections_(inspections), source_(source), begun_(before_first) {}
+                   const stream::TextValues& source, std::int64_t before_first, Figures* figures)
+        : layout_(layout),
+          inspections_(inspections),
+          source_(source),
+          begun_(before_first),
+          figures_(figures) {}
 
     void begin_record(const codec::WalkPlace& place) {
         ++begun_;
@@ -31,6 +35,9 @@ public:
         const auto fields = layout_.fields_of(*place.element);
         const auto field = static_cast<std::size_t>(place.field - fields.data());
         const Inspection inspection = looked_at_.empty() ? Inspection::none : looked_at_[field];
+        if (figures_ != nullptr) {
+            figure(place, number);
+        }
         if (place.field->is_list && !place.in_list) {
             if (number.integer < 0) {
                 inspections_.negative_count(element_, place.record, line_);
@@ -43,7 +50,12 @@ public:
             inspections_.vertex_index(element_, place.record, line_, number);
         }
     }
-    void end_record(const codec::WalkPlace&) { open_ = false; }
+    void end_record(const codec::WalkPlace&) {
+        open_ = false;
+        if (figures_ != nullptr) {
+            figures_->records(element_, 1, 0);
+        }
+    }
     void abandon_record() {}
 
     std::int64_t begun() const { return begun_; }
@@ -54,10 +66,20 @@ public:
     bool open() const { return open_; }
 
 private:
+    void figure(const codec::WalkPlace& place, const codec::Number& number) {
+        const auto field = static_cast<std::size_t>(place.field - layout_.fields.data());
+        if (place.field->is_list && !place.in_list) {
+            figures_->list_count(field, number.integer);
+        } else {
+            figures_->value(field, place.record, number);
+        }
+    }
+
     const ply::RecordLayout& layout_;
     Inspections& inspections_;
     const stream::TextValues& source_;
     std::int64_t begun_;
+    Figures* figures_;
     bool open_ = false;
     std::size_t element_ = 0;
     std::int64_t before_element_ = 0;
@@ -91,7 +113,7 @@ bool is_blank_byte(std::uint8_t byte) {
 
 TextBodyCheck check_text_body(const ply::RecordLayout& layout, stream::InputWindow& input,
                               std::uint64_t first_line, bool cr_lines, Inspections& inspections,
-                              std::size_t kept_faults) {
+                              std::size_t kept_faults, Figures* figures) {
     TextBodyCheck check;
     const std::int64_t records = codec::walked_records(layout);
     std::int64_t next = 0;  // the record to read next
@@ -100,7 +122,7 @@ TextBodyCheck check_text_body(const ply::RecordLayout& layout, stream::InputWind
     codec::RecordRange from;
     for (;;) {
         stream::TextValues source(input, line, cr_lines);
-        InspectingSink sink(layout, inspections, source, next - 1);
+        InspectingSink sink(layout, inspections, source, next - 1, figures);
         codec::WalkNotes notes;
         from.first = next;
         const codec::WalkEnd end = codec::walk_records(layout, source, sink, notes, from);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "check/figures.h"
 #include "check/inspections.h"
 #include "codec/value_fault.h"
 #include "ply/record_layout.h"
@@ -30,8 +31,9 @@ struct TextBodyCheck {
     bool failed = false;           // a read failed
 };
 
+// With `figures`, every value read is figured.
 TextBodyCheck check_text_body(const ply::RecordLayout& layout, stream::InputWindow& input,
                               std::uint64_t first_line, bool cr_lines, Inspections& inspections,
-                              std::size_t kept_faults);
+                              std::size_t kept_faults, Figures* figures = nullptr);
 
 }  // namespace plyswap::check

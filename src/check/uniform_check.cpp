@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "check/column_loops.h"
+#include "check/piece_figures.h"
 #include "check/uniform_plan.h"
 #include "check/word_probes.h"
 #include "codec/number_text.h"
@@ -50,6 +51,11 @@ public:
           piece_bytes_(piece_bytes),
           first_failed_(plan.pieces) {}
 
+    // With figures, the pieces that pass are figured too.
+    void figure_into(Figures& figures, unsigned threads) {
+        slots_.emplace(figures, std::size_t{4} * threads, first_failed_);
+    }
+
     // Takes pieces in turn until none is left or one before them failed.
     void work() {
         stream::BufferMemory buffer(piece_bytes_);
@@ -59,11 +65,24 @@ public:
             if (piece >= first_failed_.load(std::memory_order_relaxed)) {
                 return;
             }
-            if (!passes(piece, buffer.data(), marks)) {
-                std::uint64_t failed = first_failed_.load(std::memory_order_relaxed);
-                while (piece < failed && !first_failed_.compare_exchange_weak(failed, piece)) {
-                }
+            if (slots_ && !slots_->wait_for(piece)) {
+                return;
             }
+            if (!passes(piece, buffer.data(), marks)) {
+                fail_from(piece);
+            } else if (slots_) {
+                figure(piece, buffer.data());
+            }
+        }
+    }
+
+    // No piece from `piece` on passes.
+    void fail_from(std::uint64_t piece) {
+        std::uint64_t failed = first_failed_.load(std::memory_order_relaxed);
+        while (piece < failed && !first_failed_.compare_exchange_weak(failed, piece)) {
+        }
+        if (slots_) {
+            slots_->wake();
         }
     }
 
@@ -116,6 +135,25 @@ public:
     }
 
 private:
+    // The figures of a piece that passed, column by column from its bytes.
+    void figure(std::uint64_t piece, const std::uint8_t* buffer) {
+        const Shape& shape = shape_of_piece(piece);
+        const std::int64_t first =
+            static_cast<std::int64_t>(piece - shape.first_piece) * shape.per_piece;
+        const std::int64_t count = std::min(shape.per_piece, shape.records - first);
+        PieceFigures::Slot& slot = slots_->slot(piece);
+        slot.element = shape.element;
+        slot.shape = &shape.figures;
+        slot.records = {};
+        slot.records.note(count, shape.size);
+        const bool figured = !shape.figures.columns.empty() || !shape.figures.runs.empty();
+        slot.fields.assign(figured ? shape.figures.fields : 0, {});
+        if (figured) {
+            figure_records(shape.figures, buffer, count, shape.size, reverse_, first, slot.fields);
+        }
+        slots_->filled(piece);
+    }
+
     const Shape& shape_of_piece(std::uint64_t piece) const {
         const auto after = std::upper_bound(
             plan_.shapes.begin(), plan_.shapes.end(), piece,
@@ -130,7 +168,7 @@ private:
         const std::int64_t count = std::min(shape.per_piece, shape.records - first);
         const std::uint64_t offset = shape.start + static_cast<std::uint64_t>(first) * shape.size;
         const std::uint64_t bytes = static_cast<std::uint64_t>(count) * shape.size;
-        if (shape.columns.empty()) {
+        if (shape.columns.empty() && shape.figures.columns.empty() && shape.figures.runs.empty()) {
             // Nothing to look at: the records need only be there.
             std::uint8_t last = 0;
             const platform::Transfer read = input_.read_at(offset + bytes - 1, {&last, 1});
@@ -266,6 +304,7 @@ private:
     std::atomic<std::uint64_t> first_failed_;
     std::mutex found_lock_;
     std::vector<PieceFindings> found_;
+    std::optional<PieceFigures> slots_;
 };
 
 }  // namespace
@@ -273,12 +312,13 @@ private:
 std::optional<WalkFrom> check_uniform_records(const ply::RecordLayout& layout, bool big_endian,
                                               std::uint64_t body, platform::InputStream& input,
                                               Inspections& inspections,
-                                              const UniformCheckOptions& options) {
+                                              const UniformCheckOptions& options,
+                                              Figures* figures) {
     if (!input.reads_at_offsets() || options.piece_bytes == 0) {
         return std::nullopt;
     }
-    const UniformPlan plan =
-        plan_uniform_body(layout, big_endian, body, input, inspections, options.piece_bytes);
+    const UniformPlan plan = plan_uniform_body(layout, big_endian, body, input, inspections,
+                                               options.piece_bytes, figures != nullptr);
     if (plan.pieces == 0) {
         return plan.end;
     }
@@ -288,14 +328,19 @@ std::optional<WalkFrom> check_uniform_records(const ply::RecordLayout& layout, b
     // A helper thread costs more than a few pieces take.
     const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
     const unsigned threads = plan.pieces < 8 ? 1 : std::clamp(options.threads, 1u, cores);
+    if (figures != nullptr) {
+        checker.figure_into(*figures, threads);
+    }
     // What any of them threw (memory that could not be had) is thrown here
     // once all have stopped; fewer helpers start when the system has fewer.
+    // The others are stopped, lest one wait for a piece that never comes.
     std::mutex thrown_lock;
     std::exception_ptr thrown;
     const auto work = [&checker, &thrown_lock, &thrown] {
         try {
             checker.work();
         } catch (...) {
+            checker.fail_from(0);
             const std::lock_guard<std::mutex> hold(thrown_lock);
             if (!thrown) {
                 thrown = std::current_exception();

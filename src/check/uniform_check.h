@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "check/figures.h"
 #include "check/inspections.h"
 #include "platform/byte_stream.h"
 #include "ply/record_layout.h"
@@ -33,10 +34,11 @@ struct UniformCheckOptions {
 
 // Nothing when the input cannot be read at offsets. `body` is the body's
 // first byte in the input. What the pieces that passed hold worth a finding
-// is added to `inspections`.
+// is added to `inspections`, and with `figures` their figures to those.
 std::optional<WalkFrom> check_uniform_records(const ply::RecordLayout& layout, bool big_endian,
                                               std::uint64_t body, platform::InputStream& input,
                                               Inspections& inspections,
-                                              const UniformCheckOptions& options);
+                                              const UniformCheckOptions& options,
+                                              Figures* figures = nullptr);
 
 }  // namespace plyswap::check

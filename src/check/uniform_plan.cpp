@@ -50,6 +50,7 @@ bool shape_of(const std::vector<RecordStep>& steps, bool big_endian, platform::I
         if (count.negative || count.items > piece_bytes) {
             return false;
         }
+        shape.list_counts.push_back(static_cast<std::int64_t>(count.items));
         Column column{Column::Kind::count, static_cast<std::uint32_t>(offset), step.count_size,
                       ply::ValueType::uint8, 0};
         std::memcpy(&column.expected, count_bytes, step.count_size);
@@ -97,7 +98,7 @@ void find_one_run(Shape& shape, bool has_vertices) {
 
 UniformPlan plan_uniform_body(const ply::RecordLayout& layout, bool big_endian, std::uint64_t body,
                               platform::InputStream& input, const Inspections& inspections,
-                              std::size_t piece_bytes) {
+                              std::size_t piece_bytes, bool figuring) {
     UniformPlan plan;
     std::uint64_t at = body;
     for (std::size_t e = 0; e < layout.elements.size(); ++e) {
@@ -122,10 +123,17 @@ UniformPlan plan_uniform_body(const ply::RecordLayout& layout, bool big_endian, 
             plan.end = {e, 0, shape.start};
             return plan;
         }
+        if (figuring && has_every_field(layout, element) &&
+            (element.field_count > most_figured_fields ||
+             !figure_shape(layout, e, shape.list_counts, shape.figures))) {
+            plan.end = {e, 0, shape.start};
+            return plan;
+        }
         find_one_run(shape, inspections.vertices() > 0);
-        shape.per_piece = shape.columns.empty()
-                              ? element.records
-                              : static_cast<std::int64_t>(piece_bytes / shape.size);
+        shape.per_piece =
+            shape.columns.empty() && shape.figures.columns.empty() && shape.figures.runs.empty()
+                ? element.records
+                : static_cast<std::int64_t>(piece_bytes / shape.size);
         shape.first_piece = plan.pieces;
         plan.pieces +=
             static_cast<std::uint64_t>((element.records + shape.per_piece - 1) / shape.per_piece);

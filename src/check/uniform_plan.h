@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "check/figure_columns.h"
 #include "check/inspections.h"
 #include "check/uniform_check.h"
 #include "platform/byte_stream.h"
@@ -40,6 +41,10 @@ struct Shape {
     std::int64_t per_piece = 1;
     std::uint64_t first_piece = 0;
     std::size_t element = 0;
+    // The first record's list counts, in their order.
+    std::vector<std::int64_t> list_counts;
+    // With figures: where each value lies, when the element has them.
+    FigureShape figures;
 };
 
 struct UniformPlan {
@@ -56,9 +61,13 @@ unsigned run_at(const std::vector<Column>& columns, std::size_t first);
 // element, read at its offset; it ends at the first element whose first
 // record gives no shape to follow (a negative count, a record larger than a
 // piece, bytes the file does not hold), or past the first 4,096 elements
-// that hold records.
+// that hold records. With `figuring`, it ends too at an element of more
+// properties than a piece's figures are kept for.
 UniformPlan plan_uniform_body(const ply::RecordLayout& layout, bool big_endian, std::uint64_t body,
                               platform::InputStream& input, const Inspections& inspections,
-                              std::size_t piece_bytes);
+                              std::size_t piece_bytes, bool figuring = false);
+
+// The most properties of an element whose records are figured in pieces.
+inline constexpr std::size_t most_figured_fields = 4096;
 
 }  // namespace plyswap::check
