@@ -26,11 +26,14 @@ using namespace plyswap;
 
 constexpr const char* program = "plyswap-convert";
 
-int check_files(const std::vector<std::string>& names, bool json, bool strict) {
+int check_files(const app::ConvertCommand& command) {
     ::signal(SIGPIPE, SIG_IGN);
     cli::Status status = cli::converted;
-    for (const std::string& name : names) {
-        const cli::CheckResult result = cli::check_one({name, json, strict});
+    for (const std::string& name : command.names) {
+        cli::CheckRequest request{name, command.json, command.strict};
+        request.figures = command.stats;
+        request.verdict_line = command.verdict_line;
+        const cli::CheckResult result = cli::check_one(request);
         for (const std::string& line : result.report) {
             std::printf("%s\n", line.c_str());
         }
@@ -50,7 +53,7 @@ int run(int argc, char** argv) {
     }
     const app::ConvertCommand& command = std::get<app::ConvertCommand>(read);
     if (command.form == app::Form::check) {
-        return check_files(command.names, command.json, command.strict);
+        return check_files(command);
     }
 
     values::set_floating_point_environment();

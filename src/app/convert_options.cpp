@@ -21,7 +21,8 @@ public:
         return "Usage: plyswap-convert [OPTIONS] INPUT OUTPUT\n"
                "  or:  plyswap-convert [OPTIONS] --in-place FILE...\n"
                "  or:  plyswap-convert [OPTIONS] --merge INPUT... OUTPUT\n"
-               "  or:  plyswap-convert --check [--json] [--strict] FILE...\n";
+               "  or:  plyswap-convert --check [--json] [--strict] FILE...\n"
+               "  or:  plyswap-convert --stats [--check] [--json] FILE...\n";
     }
     std::string make_help(const CLI::App* app, std::string name,
                           CLI::AppFormatMode mode) const override {
@@ -47,7 +48,8 @@ constexpr const char* description =
     "file that cannot be converted is refused and nothing is written; the\n"
     "output is written whole or not at all. INPUT or OUTPUT '-' is standard\n"
     "input or output. --check reads each FILE and reports what it holds and\n"
-    "every problem found, changing nothing.";
+    "every problem found, changing nothing; --stats gives each element's and\n"
+    "property's figures and the kind of file, from the same single read.";
 
 constexpr const char* footer =
     "Selectors are ELEMENT or ELEMENT.PROPERTY, each part a glob (* ? [...]);\n"
@@ -64,13 +66,14 @@ constexpr const char* footer =
     "  plyswap-convert --plain-header --to ascii --float-text double scan.ply text.ply\n"
     "  plyswap-convert --merge part1.ply part2.ply whole.ply\n"
     "  plyswap-convert --check --json scans/*.ply\n"
+    "  plyswap-convert --stats splat.ply\n"
     "\n"
     "Exit status:\n"
-    "  0    converted, or already in the encoding asked for (--check: sound)\n"
-    "  1    refused, and nothing written (--check: an error found)\n"
+    "  0    converted, or already in the encoding asked for (--check, --stats: sound)\n"
+    "  1    refused, and nothing written (--check, --stats: an error found)\n"
     "  2    wrong usage\n"
     "  3    a file could not be opened, read, written or replaced\n"
-    "  4    converted with a warning (--check: a warning found)\n"
+    "  4    converted with a warning (--check, --stats: a warning found)\n"
     "  130  interrupted (Ctrl+C; also 143 for SIGTERM, 129 for SIGHUP)\n"
     "With several files, the most severe: 3, then 1, then 4, then 0.";
 
@@ -128,6 +131,7 @@ std::variant<ConvertCommand, int> read_command_line(int argc, char** argv) {
     bool in_place = false;
     bool merge = false;
     bool check = false;
+    bool stats = false;
     std::vector<std::string> keep;
     std::vector<std::string> drop;
     std::vector<std::string> renames;
@@ -172,9 +176,12 @@ std::variant<ConvertCommand, int> read_command_line(int argc, char** argv) {
         ->option_text("shortest|double");
     command.add_flag("-q,--quiet", result.quiet, "No progress bar and no summary on a terminal");
     command.add_flag("--check", check, "Check each FILE and report; nothing is written");
-    command.add_flag("--json", result.json, "With --check: one JSON object a file, one a line");
+    command.add_flag("--stats", stats,
+                     "Give each FILE's figures: counts, value ranges, means, NaNs, kind of file");
+    command.add_flag("--json", result.json,
+                     "With --check or --stats: one JSON object a file, one a line");
     command.add_flag("--strict", result.strict,
-                     "With --check: coordinates that are no numbers are warnings, not notes");
+                     "With --check or --stats: coordinates that are no numbers are warnings");
     command.add_option("files", result.names, "INPUT OUTPUT, or the FILEs to convert in place");
     try {
         command.parse(argc, argv);
@@ -232,17 +239,19 @@ std::variant<ConvertCommand, int> read_command_line(int argc, char** argv) {
     if (names.empty()) {
         return usage_error("no file named: give INPUT and OUTPUT, or --in-place FILE...");
     }
-    if (check) {
+    if (check || stats) {
         if (in_place || merge || !to.empty() || reshaping) {
-            return usage_error(
-                "--check changes nothing: it takes no --in-place, --merge, --to "
-                "or option that reshapes");
+            return usage_error(std::string(check ? "--check" : "--stats") +
+                               " changes nothing: it takes no --in-place, --merge, --to "
+                               "or option that reshapes");
         }
         result.form = Form::check;
+        result.stats = stats;
+        result.verdict_line = check;
         return result;
     }
     if (result.json || result.strict) {
-        return usage_error("--json and --strict go with --check");
+        return usage_error("--json and --strict go with --check or --stats");
     }
     if (in_place && merge) {
         return usage_error("--merge writes one OUTPUT: it takes no --in-place");

@@ -24,6 +24,10 @@ struct ConvertCommand {
     bool quiet = false;
     bool json = false;
     bool strict = false;
+    // A check's form: the figures of each FILE too (--stats), and whether
+    // a sound file gets its line (--check).
+    bool stats = false;
+    bool verdict_line = true;
     ply::ReshapeRequest reshape;
     bool plain_header = false;
     bool float_as_double = false;

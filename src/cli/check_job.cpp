@@ -9,6 +9,7 @@
 #include "check/check.h"
 #include "cli/check_report.h"
 #include "cli/shown_name.h"
+#include "cli/stats_report.h"
 #include "platform/descriptor_stream.h"
 #include "platform/file_kinds.h"
 
@@ -34,6 +35,22 @@ CheckResult unreadable(const CheckRequest& request, const std::string& shown,
     return result;
 }
 
+// The check's lines (a sound file's own line only with --check), then the
+// figures', each written as it is made.
+void write_figure_lines(const CheckRequest& request, const std::string& shown,
+                        const check::FileCheck& check, const std::vector<std::string>& report) {
+    const bool sound = check.errors == 0 && check.warnings == 0;
+    const auto put = [&request](std::string_view line) {
+        write_json_line(request.text_out, line);
+        write_json_line(request.text_out, "\n");
+    };
+    for (std::size_t i = sound && !request.verdict_line ? 1 : 0; i < report.size(); ++i) {
+        put(report[i]);
+    }
+    write_stats_lines(shown, check, put);
+    std::fflush(request.text_out);
+}
+
 }  // namespace
 
 CheckResult check_one(const CheckRequest& request) {
@@ -50,6 +67,7 @@ CheckResult check_one(const CheckRequest& request) {
     platform::DescriptorInput in(input.descriptor);
     check::CheckOptions options;
     options.strict = request.strict;
+    options.figures = request.figures;
     std::optional<check::FileCheck> checked;
     try {
         checked = check::check_file(in, options);
@@ -70,13 +88,18 @@ CheckResult check_one(const CheckRequest& request) {
     CheckResult result;
     result.status = check.errors > 0 ? refused : check.warnings > 0 ? warned : converted;
     if (request.json) {
-        write_check_json(request.input, check, [&request](std::string_view piece) {
-            write_json_line(request.json_out, piece);
-        });
+        write_check_json(
+            request.input, check,
+            [&request](std::string_view piece) { write_json_line(request.json_out, piece); },
+            request.figures);
         write_json_line(request.json_out, "\n");
         std::fflush(request.json_out);
     } else {
         result.report = check_lines(shown, check);
+    }
+    if (request.figures && !request.json) {
+        write_figure_lines(request, shown, check, result.report);
+        result.report.clear();
     }
     return result;
 }

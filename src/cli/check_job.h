@@ -1,6 +1,7 @@
-// One file checked by the command line (--check): opened as a conversion
-// opens its input, read once, nothing written; reported as lines of text
-// or as one JSON object.
+// One file checked by the command line (--check), and with --stats the
+// figures of its values worked out on the same pass: opened as a
+// conversion opens its input, read once, nothing written; reported as
+// lines of text or as one JSON object.
 #pragma once
 
 #include <cstdio>
@@ -19,6 +20,12 @@ struct CheckRequest {
     // so that a long one is never held whole. Every file gets one, a file
     // that cannot be opened or read too.
     std::FILE* json_out = stdout;
+    // --stats: the figures too; `verdict_line` (with --check) keeps the
+    // line of a sound file. The lines then go to `text_out` as they are
+    // made, none in the result.
+    bool figures = false;
+    bool verdict_line = true;
+    std::FILE* text_out = stdout;
 };
 
 struct CheckResult {

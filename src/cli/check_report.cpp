@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/shown_name.h"
+#include "cli/stats_report.h"
 #include "cli/summary.h"
 #include "ply/type_words.h"
 
@@ -140,7 +141,7 @@ std::string unreadable_json(const std::string& name, const std::string& reason) 
 }
 
 void write_check_json(const std::string& name, const FileCheck& check,
-                      const std::function<void(std::string_view)>& write) {
+                      const std::function<void(std::string_view)>& write, bool with_stats) {
     // The fields before the elements and after them are small objects
     // made whole; the elements between them are written one by one, each
     // property on its own, so that no tree of the whole header is made.
@@ -232,6 +233,10 @@ void write_check_json(const std::string& name, const FileCheck& check,
             out.put("]}");
         }
         out.put("]");
+    }
+    if (with_stats) {
+        out.put(",");
+        write_stats_json(check, [&out](std::string_view piece) { out.put(piece); });
     }
     text = dumped(tail);
     text.front() = ',';  // the opening brace: these fields go on the object

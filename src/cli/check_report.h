@@ -18,8 +18,10 @@ std::vector<std::string> check_lines(const std::string& name, const check::FileC
 // The object as JSON text, written in pieces as it is made, through
 // `write`: a header of many elements or properties makes a long line, which
 // is never held whole. The line's end is not written.
+// `with_stats`: the figures too, as the member "stats" (null when the body
+// was not walked).
 void write_check_json(const std::string& name, const check::FileCheck& check,
-                      const std::function<void(std::string_view)>& write);
+                      const std::function<void(std::string_view)>& write, bool with_stats = false);
 
 // The object of a file that could not be opened or read: the verdict
 // "unreadable", and the reason as the error line gives it after the name.
