@@ -127,6 +127,9 @@ public:
         // by the header; the report has it in the end.
         ply::BodyPlan plan = text ? text_plan(header) : binary_plan(header);
         const auto report_layout = [&] {
+            if (!plan.as_declared && check_.figures) {
+                check_.fixed_layout = plan.layout;
+            }
             check_.layout =
                 plan.as_declared ? std::move(plan.layout) : header.layout.release_layout();
         };

@@ -68,6 +68,14 @@ struct FileCheck {
     std::optional<stream::StreamFailure> failure;  // a read failed: the check is incomplete
     // With CheckOptions::figures, once the body was walked: of what was read.
     std::optional<Figures> figures;
+    // With figures, for a body walked as the fixed records rather than as
+    // declared: those records, named as the header names them.
+    std::optional<ply::RecordLayout> fixed_layout;
+
+    // The layout the figures follow, element by element and field by field.
+    const ply::RecordLayout& figures_layout() const {
+        return fixed_layout ? *fixed_layout : layout;
+    }
 };
 
 FileCheck check_file(platform::InputStream& input, const CheckOptions& options = {});

@@ -247,7 +247,7 @@ void write_stats_lines(const std::string& name, const check::FileCheck& check,
         return;
     }
     const check::Figures& figures = *check.figures;
-    const ply::RecordLayout& layout = check.layout;
+    const ply::RecordLayout& layout = check.figures_layout();
     const bool binary = check.encoding != ply::Encoding::ascii;
     line(name + ": " + file_words(check) + ", " + kind_line(check::kind_of(layout, &figures)));
     for (std::size_t e = 0; e < layout.elements.size(); ++e) {
@@ -290,7 +290,7 @@ void write_stats_json(const check::FileCheck& check,
         return;
     }
     const check::Figures& figures = *check.figures;
-    const ply::RecordLayout& layout = check.layout;
+    const ply::RecordLayout& layout = check.figures_layout();
     const bool binary = check.encoding != ply::Encoding::ascii;
     write("\"stats\":{\"kind\":" + kind_json(check::kind_of(layout, &figures)) + ",\"elements\":[");
     for (std::size_t e = 0; e < layout.elements.size(); ++e) {
