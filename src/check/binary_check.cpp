@@ -41,6 +41,8 @@ public:
             }
             const std::vector<RecordStep> steps =
                 record_steps(layout_, e, inspections_, figured(e));
+            steps_ = steps.data();
+            first_field_ = element.first_field;
             if (!element_records(e, steps, e == from.element ? from.record : 0)) {
                 return result_;
             }
@@ -57,6 +59,10 @@ public:
 private:
     bool figured(std::size_t e) const {
         return figures_ != nullptr && has_every_field(layout_, layout_.elements[e]);
+    }
+    // The steps of a figured element are its fields, in order.
+    std::size_t field_of(const RecordStep& step) const {
+        return first_field_ + static_cast<std::size_t>(&step - steps_);
     }
     void count_records(std::size_t e, std::int64_t count, std::uint64_t bytes_each) {
         if (figures_ != nullptr) {
@@ -149,7 +155,7 @@ private:
             }
             if (step.figured) {
                 figures_->list_count(
-                    step.field,
+                    field_of(step),
                     codec::number_from_bytes(in_.bytes().data(), step.count_type, big_).integer);
             }
             in_.consume(step.count_size);
@@ -186,7 +192,7 @@ private:
                  const std::uint8_t* bytes) {
         const codec::Number value = codec::number_from_bytes(bytes, step.type, big_);
         if (step.figured) {
-            figures_->value(step.field, record, value);
+            figures_->value(field_of(step), record, value);
         }
         if (step.inspection == Inspection::coordinate) {
             inspections_.coordinate(e, record, start, value);
@@ -257,6 +263,9 @@ private:
     stream::InputWindow& in_;
     Inspections& inspections_;
     Figures* figures_;
+    // The current element's steps, and its first field.
+    const RecordStep* steps_ = nullptr;
+    std::size_t first_field_ = 0;
     BodyCheck result_;
     bool at_least_ = false;
 };

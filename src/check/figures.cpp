@@ -15,16 +15,6 @@ std::int64_t earlier(std::int64_t a, std::int64_t b) {
     return b < 0 ? a : std::min(a, b);
 }
 
-void note_real(ValueFigures& figures, double value, std::int64_t record) {
-    if (std::isnan(value)) {
-        figures.note_nan(record);
-    } else if (std::isinf(value)) {
-        figures.note_infinite(record);
-    } else {
-        figures.note_finite(value);
-    }
-}
-
 }  // namespace
 
 void ValueFigures::note_nan(std::int64_t record) {
@@ -93,33 +83,70 @@ bool has_every_field(const ply::RecordLayout& layout, const ply::ElementLayout& 
 }
 
 Figures::Figures(const ply::RecordLayout& layout)
-    : elements_(layout.elements.size()), fields_(layout.fields.size()) {
+    : records_(layout.elements.size()),
+      sizes_at_(layout.elements.size(), none),
+      values_(layout.fields.size()),
+      specials_at_(layout.fields.size(), none) {
     for (std::size_t f = 0; f < layout.fields.size(); ++f) {
         if (layout.fields[f].is_list) {
             list_fields_.push_back(static_cast<std::uint32_t>(f));
         }
     }
     lists_.resize(list_fields_.size());
-    // Records of no property hold nothing: they are all there.
+    // Room for every float and double, taken only as they come (a
+    // reservation touches no memory): growing would hold two copies at once.
+    specials_.reserve(static_cast<std::size_t>(std::count_if(
+        layout.fields.begin(), layout.fields.end(),
+        [](const ply::FieldLayout& field) { return !ply::is_integer(field.value_type); })));
     for (std::size_t e = 0; e < layout.elements.size(); ++e) {
-        if (layout.elements[e].property_count == 0) {
-            elements_[e].note(layout.elements[e].records, 0);
+        const ply::ElementLayout& element = layout.elements[e];
+        if (ply::has_lists(layout.properties_of(element))) {
+            sizes_at_[e] = static_cast<std::uint32_t>(sizes_.size());
+            sizes_.emplace_back();
+        }
+        // Records of no property hold nothing: they are all there.
+        if (element.property_count == 0) {
+            records_[e] = element.records;
         }
     }
 }
 
+Figures::Specials& Figures::specials_of(std::size_t field) {
+    if (specials_at_[field] == none) {
+        specials_at_[field] = static_cast<std::uint32_t>(specials_.size());
+        specials_.emplace_back();
+    }
+    return specials_[specials_at_[field]];
+}
+
 void Figures::value(std::size_t field, std::int64_t record, const codec::Number& number) {
-    ValueFigures& figures = fields_[field];
+    Values& values = values_[field];
+    double value = 0;
     switch (number.type) {
         case ply::ValueType::float32:
-            note_real(figures, number.single, record);
+            value = number.single;
             break;
         case ply::ValueType::float64:
-            note_real(figures, number.real, record);
+            value = number.real;
             break;
         default:
-            figures.note_finite(static_cast<double>(number.integer));
+            value = static_cast<double>(number.integer);
             break;
+    }
+    ++values.values;
+    if (std::isfinite(value)) {
+        values.smallest = value < values.smallest ? value : values.smallest;
+        values.largest = value > values.largest ? value : values.largest;
+        values.sum += value;
+        return;
+    }
+    Specials& specials = specials_of(field);
+    if (std::isnan(value)) {
+        if (specials.nan++ == 0 || record < specials.first_nan) {
+            specials.first_nan = record;
+        }
+    } else if (specials.infinite++ == 0 || record < specials.first_infinite) {
+        specials.first_infinite = record;
     }
 }
 
@@ -133,15 +160,66 @@ void Figures::list_count(std::size_t field, std::int64_t count, std::uint64_t li
 }
 
 void Figures::records(std::size_t element, std::int64_t count, std::uint64_t bytes_each) {
-    elements_[element].note(count, bytes_each);
+    ElementFigures figures;
+    figures.note(count, bytes_each);
+    take(element, figures);
 }
 
 void Figures::take(std::size_t field, const ValueFigures& figures) {
-    fields_[field].take(figures);
+    Values& values = values_[field];
+    values.values += figures.values;
+    values.smallest = std::min(values.smallest, figures.smallest);
+    values.largest = std::max(values.largest, figures.largest);
+    values.sum += figures.sum;
+    if (figures.nan > 0 || figures.infinite > 0) {
+        Specials& specials = specials_of(field);
+        specials.nan += figures.nan;
+        specials.infinite += figures.infinite;
+        specials.first_nan = earlier(specials.first_nan, figures.first_nan);
+        specials.first_infinite = earlier(specials.first_infinite, figures.first_infinite);
+    }
 }
 
 void Figures::take(std::size_t element, const ElementFigures& figures) {
-    elements_[element].take(figures);
+    records_[element] += figures.records;
+    if (sizes_at_[element] != none && figures.records > 0) {
+        Sizes& sizes = sizes_[sizes_at_[element]];
+        sizes.smallest = std::min(sizes.smallest, figures.smallest_bytes);
+        sizes.largest = std::max(sizes.largest, figures.largest_bytes);
+    }
+}
+
+ElementFigures Figures::element(const ply::RecordLayout& layout, std::size_t element) const {
+    ElementFigures figures;
+    figures.records = records_[element];
+    if (figures.records == 0) {
+        return figures;
+    }
+    if (sizes_at_[element] != none) {
+        figures.smallest_bytes = sizes_[sizes_at_[element]].smallest;
+        figures.largest_bytes = sizes_[sizes_at_[element]].largest;
+    } else {
+        figures.smallest_bytes = figures.largest_bytes =
+            ply::bytes_without_list_items(layout.properties_of(layout.elements[element]));
+    }
+    return figures;
+}
+
+ValueFigures Figures::field(std::size_t field) const {
+    const Values& values = values_[field];
+    ValueFigures figures;
+    figures.values = values.values;
+    figures.smallest = values.smallest;
+    figures.largest = values.largest;
+    figures.sum = values.sum;
+    if (specials_at_[field] != none) {
+        const Specials& specials = specials_[specials_at_[field]];
+        figures.nan = specials.nan;
+        figures.infinite = specials.infinite;
+        figures.first_nan = specials.first_nan;
+        figures.first_infinite = specials.first_infinite;
+    }
+    return figures;
 }
 
 const CountFigures* Figures::counts(std::size_t field) const {

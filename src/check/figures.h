@@ -70,6 +70,11 @@ struct ElementFigures {
 // more properties than are kept has only its first elements' so.
 bool has_every_field(const ply::RecordLayout& layout, const ply::ElementLayout& element);
 
+// The figures of a whole file. Held in few bytes a part, a header may
+// declare very many: each property's values in four words and a half, its
+// NaN and infinite values in four more once it has any; each element's
+// records in a word and a half, their bytes in two more only where lists
+// make records differ (the layout gives the others').
 class Figures {
 public:
     explicit Figures(const ply::RecordLayout& layout);
@@ -81,16 +86,41 @@ public:
     void take(std::size_t field, const ValueFigures& figures);
     void take(std::size_t element, const ElementFigures& figures);
 
-    const ElementFigures& element(std::size_t element) const { return elements_[element]; }
-    const ValueFigures& field(std::size_t field) const { return fields_[field]; }
+    // `layout` is the one the figures were made for.
+    ElementFigures element(const ply::RecordLayout& layout, std::size_t element) const;
+    ValueFigures field(std::size_t field) const;
     // The list's counts; none for a scalar.
     const CountFigures* counts(std::size_t field) const;
 
 private:
-    CountFigures& counts_of(std::size_t field);
+    struct Values {
+        std::uint64_t values = 0;
+        double smallest = std::numeric_limits<double>::infinity();
+        double largest = -std::numeric_limits<double>::infinity();
+        double sum = 0;
+    };
+    struct Specials {
+        std::uint64_t nan = 0;
+        std::uint64_t infinite = 0;
+        std::int64_t first_nan = -1;
+        std::int64_t first_infinite = -1;
+    };
+    struct Sizes {
+        std::uint64_t smallest = std::numeric_limits<std::uint64_t>::max();
+        std::uint64_t largest = 0;
+    };
+    static constexpr std::uint32_t none = UINT32_MAX;
 
-    std::vector<ElementFigures> elements_;
-    std::vector<ValueFigures> fields_;
+    CountFigures& counts_of(std::size_t field);
+    // The field's NaN and infinite values, made when the first comes.
+    Specials& specials_of(std::size_t field);
+
+    std::vector<std::int64_t> records_;    // by element
+    std::vector<std::uint32_t> sizes_at_;  // by element: into sizes_, or none
+    std::vector<Sizes> sizes_;
+    std::vector<Values> values_;              // by field
+    std::vector<std::uint32_t> specials_at_;  // by field: into specials_, or none
+    std::vector<Specials> specials_;
     // Lists are few: kept by field, in order.
     std::vector<std::uint32_t> list_fields_;
     std::vector<CountFigures> lists_;

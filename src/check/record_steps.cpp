@@ -23,7 +23,6 @@ std::vector<RecordStep> record_steps(const ply::RecordLayout& layout, std::size_
         step.type = field.value_type;
         step.inspection = inspections.of(element, f);
         step.figured = figured;
-        step.field = static_cast<std::uint32_t>(declared.first_field + f);
         if (field.is_list) {
             step.count_size = ply::value_size(field.count_type);
             step.count_signed = ply::is_signed_integer(field.count_type);

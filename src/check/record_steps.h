@@ -20,9 +20,8 @@ struct RecordStep {
     std::uint32_t repeat = 1;
     ply::ValueType type = ply::ValueType::uint8;  // a scalar's or an item's type, when inspected
     Inspection inspection = Inspection::none;
-    // With figures: the property's place in the layout's fields, and a list's count type.
+    // With figures (each step then one property, in order), and a list's count type.
     bool figured = false;
-    std::uint32_t field = 0;
     ply::ValueType count_type = ply::ValueType::uint8;
 };
 

@@ -254,7 +254,7 @@ void write_stats_lines(const std::string& name, const check::FileCheck& check,
         const ply::ElementLayout& element = layout.elements[e];
         const std::string element_name = escaped(layout.name_of(element));
         line(name + ": element " + element_name + ": " +
-             element_words(element, figures.element(e), binary));
+             element_words(element, figures.element(layout, e), binary));
         if (element.property_count == 0) {
             continue;
         }
@@ -268,7 +268,7 @@ void write_stats_lines(const std::string& name, const check::FileCheck& check,
         for (std::size_t f = 0; f < element.field_count; ++f) {
             const std::size_t at = element.first_field + f;
             const ply::FieldLayout& field = layout.fields[at];
-            const ValueFigures& values = figures.field(at);
+            const ValueFigures values = figures.field(at);
             std::string text =
                 name + ":   " + escaped(layout.name_of(field)) + " (" + type_words(field) + "): ";
             if (field.is_list) {
@@ -295,7 +295,7 @@ void write_stats_json(const check::FileCheck& check,
     write("\"stats\":{\"kind\":" + kind_json(check::kind_of(layout, &figures)) + ",\"elements\":[");
     for (std::size_t e = 0; e < layout.elements.size(); ++e) {
         const ply::ElementLayout& element = layout.elements[e];
-        const ElementFigures& records = figures.element(e);
+        const ElementFigures records = figures.element(layout, e);
         const bool figured = check::has_every_field(layout, element);
         std::string text = e == 0 ? "{" : ",{";
         text += "\"name\":" + json_string(layout.name_of(element)) +

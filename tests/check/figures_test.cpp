@@ -44,6 +44,10 @@ check::FileCheck figured(const Bytes& bytes, const Reading& reading) {
     return check::check_file(in, options);
 }
 
+check::ElementFigures element_of(const check::FileCheck& check, std::size_t element) {
+    return check.figures->element(check.figures_layout(), element);
+}
+
 struct Expected {
     std::uint64_t values;
     double smallest;
@@ -126,11 +130,11 @@ TEST(Figures, PointsOfEveryTypeEveryEncodingAndReading) {
             const check::FileCheck check = figured(bytes, reading);
             ASSERT_TRUE(check.figures);
             const check::Figures& figures = *check.figures;
-            EXPECT_EQ(figures.element(0).records, 40);
+            EXPECT_EQ(element_of(check, 0).records, 40);
             if (encoding.encoding != ply::Encoding::ascii) {
                 // 4 floats, a double, 3 + 1 bytes, 2 + 2 shorts, 4 + 4 ints.
-                EXPECT_EQ(figures.element(0).smallest_bytes, 16u + 8 + 3 + 1 + 2 + 2 + 4 + 4);
-                EXPECT_EQ(figures.element(0).largest_bytes, 40u);
+                EXPECT_EQ(element_of(check, 0).smallest_bytes, 16u + 8 + 3 + 1 + 2 + 2 + 4 + 4);
+                EXPECT_EQ(element_of(check, 0).largest_bytes, 40u);
             }
             // x: 38 finite values, 0 to 39 without 7 and 30: (780 - 37) / 38.
             expect_values(figures.field(0), {40, 0, 39, 743.0 / 38, 2, 7});
@@ -183,10 +187,10 @@ TEST(Figures, FacesOfMixedCountsEveryEncodingAndReading) {
             const check::FileCheck check = figured(bytes, reading);
             ASSERT_TRUE(check.figures);
             const check::Figures& figures = *check.figures;
-            EXPECT_EQ(figures.element(1).records, 42);
+            EXPECT_EQ(element_of(check, 1).records, 42);
             if (encoding.encoding != ply::Encoding::ascii) {
-                EXPECT_EQ(figures.element(1).smallest_bytes, 1u + 12 + 1);
-                EXPECT_EQ(figures.element(1).largest_bytes, 1u + 20 + 1);
+                EXPECT_EQ(element_of(check, 1).smallest_bytes, 1u + 12 + 1);
+                EXPECT_EQ(element_of(check, 1).largest_bytes, 1u + 20 + 1);
             }
             expect_counts(figures.counts(1), {42, 3, 5, 40, 1, 1});
             // 40 triangles of 0 1 2, a quad of 0 1 2 3, a pentagon of 0 to 4:
@@ -215,11 +219,11 @@ TEST(Figures, NegativeCountsAndElementsOfNoPropertiesEveryEncodingAndReading) {
             const check::FileCheck check = figured(bytes, reading);
             ASSERT_TRUE(check.figures);
             const check::Figures& figures = *check.figures;
-            EXPECT_EQ(figures.element(0).records, 3);
-            EXPECT_EQ(figures.element(1).records, 4);
+            EXPECT_EQ(element_of(check, 0).records, 3);
+            EXPECT_EQ(element_of(check, 1).records, 4);
             if (encoding.encoding != ply::Encoding::ascii) {
-                EXPECT_EQ(figures.element(1).smallest_bytes, 1u);
-                EXPECT_EQ(figures.element(1).largest_bytes, 9u);
+                EXPECT_EQ(element_of(check, 1).smallest_bytes, 1u);
+                EXPECT_EQ(element_of(check, 1).largest_bytes, 9u);
             }
             expect_counts(figures.counts(0), {4, -1, 2, 0, 0, 4});
             expect_values(figures.field(0), {3, 7, 9, 8});
@@ -241,7 +245,7 @@ TEST(Figures, ABodyCutShortHasTheRecordsReadWhole) {
             SCOPED_TRACE(std::string(encoding.name) + ", " + reading.name);
             const check::FileCheck check = figured(bytes, reading);
             ASSERT_TRUE(check.figures);
-            EXPECT_EQ(check.figures->element(0).records, 2);
+            EXPECT_EQ(element_of(check, 0).records, 2);
             expect_values(check.figures->field(0), {3, 1, 5, 3});
             expect_values(check.figures->field(1), {2, 2, 4, 3});
         }
@@ -269,7 +273,7 @@ TEST(Figures, PiecesAfterTheFirstThatFailsAreNotCountedTwice) {
             options.figures = true;
             const check::FileCheck check = check::check_file(in, options);
             ASSERT_TRUE(check.figures);
-            EXPECT_EQ(check.figures->element(1).records, 3000);
+            EXPECT_EQ(element_of(check, 1).records, 3000);
             expect_counts(check.figures->counts(1), {3000, 3, 4, 2999, 1, 0});
             expect_values(check.figures->field(1), {9001, 0, 2, 9002.0 / 9001});
         }

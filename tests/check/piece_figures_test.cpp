@@ -19,6 +19,9 @@ ply::RecordLayout one_float() {
     element.property_count = 1;
     element.field_count = 1;
     layout.elements.push_back(element);
+    ply::PropertyLayout property;
+    property.size = 4;
+    layout.properties.push_back(property);
     ply::FieldLayout field;
     field.value_type = ply::ValueType::float32;
     layout.fields.push_back(field);
@@ -55,6 +58,7 @@ public:
     }
     bool wait_for(std::uint64_t piece) { return pieces_.wait_for(piece); }
     const check::Figures& figures() const { return figures_; }
+    check::ElementFigures element(std::size_t e) const { return figures_.element(layout_, e); }
 
 private:
     using PieceFigures = check::PieceFigures;
@@ -70,17 +74,17 @@ TEST(PieceFigures, AddedInTheOrderOfThePiecesNoneAfterOneThatFailed) {
     EXPECT_TRUE(pieces.finish(2, 20));
     EXPECT_TRUE(pieces.finish(1, 10));
     // Piece 0 is not in: nothing after it is added yet.
-    EXPECT_EQ(pieces.figures().element(0).records, 0);
+    EXPECT_EQ(pieces.element(0).records, 0);
     EXPECT_EQ(pieces.figures().field(0).values, 0u);
     EXPECT_TRUE(pieces.finish(0, 5));
-    EXPECT_EQ(pieces.figures().element(0).records, 3);
+    EXPECT_EQ(pieces.element(0).records, 3);
     EXPECT_EQ(pieces.figures().field(0).smallest, 5);
     EXPECT_EQ(pieces.figures().field(0).largest, 20);
     // Piece 4 failed: piece 5 is not to be done, piece 3 is added.
     pieces.fail_at(4);
     EXPECT_FALSE(pieces.finish(5, 50));
     EXPECT_TRUE(pieces.finish(3, 30));
-    EXPECT_EQ(pieces.figures().element(0).records, 4);
+    EXPECT_EQ(pieces.element(0).records, 4);
     EXPECT_EQ(pieces.figures().field(0).largest, 30);
     EXPECT_EQ(pieces.figures().field(0).sum, 65);
 }
@@ -94,7 +98,7 @@ TEST(PieceFigures, AThreadAheadOfTheSlotsWaitsForThePiecesBefore) {
     EXPECT_TRUE(pieces.finish(0, 0));
     ahead.join();
     EXPECT_TRUE(started);
-    EXPECT_EQ(pieces.figures().element(0).records, 3);
+    EXPECT_EQ(pieces.element(0).records, 3);
     EXPECT_EQ(pieces.figures().field(0).largest, 7);
 }
 
