@@ -41,8 +41,6 @@ public:
             }
             const std::vector<RecordStep> steps =
                 record_steps(layout_, e, inspections_, figured(e));
-            steps_ = steps.data();
-            first_field_ = element.first_field;
             if (!element_records(e, steps, e == from.element ? from.record : 0)) {
                 return result_;
             }
@@ -59,10 +57,6 @@ public:
 private:
     bool figured(std::size_t e) const {
         return figures_ != nullptr && has_every_field(layout_, layout_.elements[e]);
-    }
-    // The steps of a figured element are its fields, in order.
-    std::size_t field_of(const RecordStep& step) const {
-        return first_field_ + static_cast<std::size_t>(&step - steps_);
     }
     void count_records(std::size_t e, std::int64_t count, std::uint64_t bytes_each) {
         if (figures_ != nullptr) {
@@ -116,7 +110,7 @@ private:
                 if (step.inspection != Inspection::none || step.figured) {
                     for (std::uint32_t k = 0; k < step.repeat; ++k) {
                         inspect(e, record + r, in_.offset() + (at - in_.bytes().data()), step,
-                                at + offset + std::size_t{k} * step.size);
+                                step.field + k, at + offset + std::size_t{k} * step.size);
                     }
                 }
                 offset += std::size_t{step.size} * step.repeat;
@@ -155,7 +149,7 @@ private:
             }
             if (step.figured) {
                 figures_->list_count(
-                    field_of(step),
+                    step.field,
                     codec::number_from_bytes(in_.bytes().data(), step.count_type, big_).integer);
             }
             in_.consume(step.count_size);
@@ -182,17 +176,19 @@ private:
                 in_.consume(in_.size());
                 return false;
             }
-            inspect(e, record, start, step, in_.bytes().data());
+            // A run's values are its properties; a list's items are all its own.
+            const std::size_t field = step.is_list ? step.field : step.field + k;
+            inspect(e, record, start, step, field, in_.bytes().data());
             in_.consume(step.size);
         }
         return true;
     }
 
     void inspect(std::size_t e, std::int64_t record, std::uint64_t start, const RecordStep& step,
-                 const std::uint8_t* bytes) {
+                 std::size_t field, const std::uint8_t* bytes) {
         const codec::Number value = codec::number_from_bytes(bytes, step.type, big_);
         if (step.figured) {
-            figures_->value(field_of(step), record, value);
+            figures_->value(field, record, value);
         }
         if (step.inspection == Inspection::coordinate) {
             inspections_.coordinate(e, record, start, value);
@@ -263,9 +259,6 @@ private:
     stream::InputWindow& in_;
     Inspections& inspections_;
     Figures* figures_;
-    // The current element's steps, and its first field.
-    const RecordStep* steps_ = nullptr;
-    std::size_t first_field_ = 0;
     BodyCheck result_;
     bool at_least_ = false;
 };

@@ -17,11 +17,19 @@ std::vector<RecordStep> record_steps(const ply::RecordLayout& layout, std::size_
     const auto fields = layout.fields_of(declared);
     for (std::size_t f = 0; f < fields.size(); ++f) {
         const ply::FieldLayout& field = fields[f];
+        const Inspection inspection = inspections.of(element, f);
+        // Scalars of one type looked at alike in a row are one step.
+        if (!steps.empty() && !field.is_list && !steps.back().is_list &&
+            steps.back().type == field.value_type && steps.back().inspection == inspection) {
+            ++steps.back().repeat;
+            continue;
+        }
         RecordStep step;
+        step.field = static_cast<std::uint32_t>(declared.first_field + f);
         step.is_list = field.is_list;
         step.size = ply::value_size(field.value_type);
         step.type = field.value_type;
-        step.inspection = inspections.of(element, f);
+        step.inspection = inspection;
         step.figured = figured;
         if (field.is_list) {
             step.count_size = ply::value_size(field.count_type);

@@ -1,7 +1,8 @@
 // A record of a binary body as the checker follows it: runs of scalars and
 // lists, each with what is inspected of it. Where an element has values to
-// inspect or to figure, each property is its own step; otherwise runs of
-// scalars stay together.
+// inspect or to figure, a run holds properties of one type looked at alike,
+// each list is a step of its own, and each step knows its first property;
+// otherwise runs of scalars of one size stay together.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +21,10 @@ struct RecordStep {
     std::uint32_t repeat = 1;
     ply::ValueType type = ply::ValueType::uint8;  // a scalar's or an item's type, when inspected
     Inspection inspection = Inspection::none;
-    // With figures (each step then one property, in order), and a list's count type.
+    // With figures, and a list's count type.
     bool figured = false;
     ply::ValueType count_type = ply::ValueType::uint8;
+    std::uint32_t field = 0;  // the first property's place in the layout's fields
 };
 
 // `figured`: the element's values are figured, each property its own step.
