@@ -22,7 +22,7 @@ public:
                "  or:  plyswap-convert [OPTIONS] --in-place FILE...\n"
                "  or:  plyswap-convert [OPTIONS] --merge INPUT... OUTPUT\n"
                "  or:  plyswap-convert --check [--json] [--strict] FILE...\n"
-               "  or:  plyswap-convert --stats [--check] [--json] FILE...\n";
+               "  or:  plyswap-convert --stats [--check] [--json] [--strict] FILE...\n";
     }
     std::string make_help(const CLI::App* app, std::string name,
                           CLI::AppFormatMode mode) const override {
