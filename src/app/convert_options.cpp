@@ -21,6 +21,7 @@ public:
         return "Usage: plyswap-convert [OPTIONS] INPUT OUTPUT\n"
                "  or:  plyswap-convert [OPTIONS] --in-place FILE...\n"
                "  or:  plyswap-convert [OPTIONS] --merge INPUT... OUTPUT\n"
+               "  or:  plyswap-convert [OPTIONS] --repair INPUT OUTPUT\n"
                "  or:  plyswap-convert --check [--json] [--strict] FILE...\n";
     }
     std::string make_help(const CLI::App* app, std::string name,
@@ -47,7 +48,8 @@ constexpr const char* description =
     "file that cannot be converted is refused and nothing is written; the\n"
     "output is written whole or not at all. INPUT or OUTPUT '-' is standard\n"
     "input or output. --check reads each FILE and reports what it holds and\n"
-    "every problem found, changing nothing.";
+    "every problem found, and the cause behind them where it is a known one,\n"
+    "changing nothing; --repair writes the file with those causes mended.";
 
 constexpr const char* footer =
     "Selectors are ELEMENT or ELEMENT.PROPERTY, each part a glob (* ? [...]);\n"
@@ -64,13 +66,16 @@ constexpr const char* footer =
     "  plyswap-convert --plain-header --to ascii --float-text double scan.ply text.ply\n"
     "  plyswap-convert --merge part1.ply part2.ply whole.ply\n"
     "  plyswap-convert --check --json scans/*.ply\n"
+    "  plyswap-convert --repair exported.ply mended.ply\n"
     "\n"
     "Exit status:\n"
-    "  0    converted, or already in the encoding asked for (--check: sound)\n"
-    "  1    refused, and nothing written (--check: an error found)\n"
+    "  0    converted, or already in the encoding asked for (--check: sound;\n"
+    "       --repair: nothing to mend)\n"
+    "  1    refused, and nothing written (--check: an error found; --repair:\n"
+    "       a fault that cannot be mended)\n"
     "  2    wrong usage\n"
     "  3    a file could not be opened, read, written or replaced\n"
-    "  4    converted with a warning (--check: a warning found)\n"
+    "  4    converted with a warning (--check: a warning found; --repair: mended)\n"
     "  130  interrupted (Ctrl+C; also 143 for SIGTERM, 129 for SIGHUP)\n"
     "With several files, the most severe: 3, then 1, then 4, then 0.";
 
@@ -170,6 +175,8 @@ std::variant<ConvertCommand, int> read_command_line(int argc, char** argv) {
                     "Text floats: shortest (as floats read them) or double (40-85% larger)")
         ->check(CLI::IsMember({"shortest", "double"}))
         ->option_text("shortest|double");
+    command.add_flag("--repair", result.repair,
+                     "Write the file with each fault that can be mended mended, each change said");
     command.add_flag("-q,--quiet", result.quiet, "No progress bar and no summary on a terminal");
     command.add_flag("--check", check, "Check each FILE and report; nothing is written");
     command.add_flag("--json", result.json, "With --check: one JSON object a file, one a line");
@@ -233,9 +240,9 @@ std::variant<ConvertCommand, int> read_command_line(int argc, char** argv) {
         return usage_error("no file named: give INPUT and OUTPUT, or --in-place FILE...");
     }
     if (check) {
-        if (in_place || merge || !to.empty() || reshaping) {
+        if (in_place || merge || !to.empty() || reshaping || result.repair) {
             return usage_error(
-                "--check changes nothing: it takes no --in-place, --merge, --to "
+                "--check changes nothing: it takes no --in-place, --merge, --repair, --to "
                 "or option that reshapes");
         }
         result.form = Form::check;
@@ -243,6 +250,9 @@ std::variant<ConvertCommand, int> read_command_line(int argc, char** argv) {
     }
     if (result.json || result.strict) {
         return usage_error("--json and --strict go with --check");
+    }
+    if (merge && result.repair) {
+        return usage_error("--repair mends one file at a time: it takes no --merge");
     }
     if (in_place && merge) {
         return usage_error("--merge writes one OUTPUT: it takes no --in-place");
@@ -288,6 +298,10 @@ std::variant<ConvertCommand, int> read_command_line(int argc, char** argv) {
         // Refused before anything is opened or made.
         return usage_error(std::string(names[0].empty() ? "INPUT" : "OUTPUT") +
                            " is an empty name: give a file's name, or '-'");
+    }
+    if (result.repair && names[0] == "-") {
+        return usage_error(
+            "--repair reads INPUT twice, checked then mended: not standard input ('-')");
     }
     result.form = Form::convert;
     return result;

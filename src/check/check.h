@@ -2,4 +2,5 @@
 // checked in one pass, with what it holds and every finding.
 #pragma once
 
+#include "check/causes.h"
 #include "check/file_check.h"

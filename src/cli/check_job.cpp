@@ -51,8 +51,13 @@ CheckResult check_one(const CheckRequest& request) {
     check::CheckOptions options;
     options.strict = request.strict;
     std::optional<check::FileCheck> checked;
+    std::optional<check::Cause> cause;
     try {
         checked = check::check_file(in, options);
+        // A file with faults is read again on the guesses at their cause.
+        if (checked && !checked->failure) {
+            cause = check::find_cause(in, *checked, options);
+        }
     } catch (const std::bad_alloc&) {
     }
     if (!from_standard_input) {
@@ -70,13 +75,14 @@ CheckResult check_one(const CheckRequest& request) {
     CheckResult result;
     result.status = check.errors > 0 ? refused : check.warnings > 0 ? warned : converted;
     if (request.json) {
-        write_check_json(request.input, check, [&request](std::string_view piece) {
-            write_json_line(request.json_out, piece);
-        });
+        write_check_json(
+            request.input, check,
+            [&request](std::string_view piece) { write_json_line(request.json_out, piece); },
+            cause ? &*cause : nullptr);
         write_json_line(request.json_out, "\n");
         std::fflush(request.json_out);
     } else {
-        result.report = check_lines(shown, check);
+        result.report = check_lines(shown, check, cause ? &*cause : nullptr);
     }
     return result;
 }
