@@ -153,6 +153,9 @@ JobResult Jobs::convert_file(const JobRequest& request) {
     stream_request.reshape = request.reshape;
     stream_request.plain_header = request.plain_header || (repair && repair->plain_header);
     stream_request.float_as_double = request.float_as_double;
+    if (repair) {
+        stream_request.mends = repair->mends;
+    }
     if (repair && !request.to) {
         // A repair keeps the file's encoding unless told another.
         stream_request.to = repair->encoding;

@@ -10,6 +10,7 @@
 
 #include "platform/byte_stream.h"
 #include "ply/header_reader.h"
+#include "stream/record_mends.h"
 #include "stream/spliced_input.h"
 
 namespace plyswap::cli {
@@ -19,7 +20,10 @@ struct RepairPlan {
     // it is (nothing to mend, or only its header's lines).
     std::optional<stream::Splice> splice;
     ply::Encoding encoding = ply::Encoding::binary_little_endian;  // the file's
-    bool plain_header = false;         // header lines many readers reject
+    bool plain_header = false;  // header lines many readers reject
+    // Negative list counts and faces outside the vertices, mended record by
+    // record.
+    std::optional<stream::RecordMends> mends;
     std::vector<std::string> changes;  // "element vertex: red, green, blue declared float, ..."
     std::vector<std::string> refusal;  // what cannot be mended; nothing is written
     bool failed_reading = false;       // the refusal is a read failure

@@ -89,7 +89,8 @@ StreamReport StreamConversion::run() {
     }
     ply::ReadHeader& header = reader.header();
     report.from = header.encoding;
-    const bool reshaping = request_.reshape.any() || request_.plain_header;
+    const bool reshaping =
+        request_.reshape.any() || request_.plain_header || request_.mends.has_value();
     report.to = request_.to.value_or(reshaping ? header.encoding : default_target(header.encoding));
     if (reshaping || (request_.float_as_double && report.to == ply::Encoding::ascii &&
                       report.from == ply::Encoding::ascii)) {

@@ -18,6 +18,7 @@
 #include "ply/header_rewrite.h"
 #include "ply/record_layout.h"
 #include "ply/reshape_plan.h"
+#include "stream/record_mends.h"
 #include "stream/input_window.h"
 #include "stream/output_window.h"
 
@@ -53,6 +54,9 @@ struct StreamRequest {
     ply::ReshapeRequest reshape;
     bool plain_header = false;
     bool float_as_double = false;
+    // A repair's changes to the records; the face count lowered by those
+    // it leaves out.
+    std::optional<RecordMends> mends;
 };
 
 enum class StreamResult {

@@ -84,6 +84,14 @@ std::string translated(const std::string& bytes) {
     return out;
 }
 
+// The header with faces' counts of a signed type.
+std::string signed_counts(int face_count) {
+    std::string text = header("uchar", face_count);
+    const std::string unsigned_list = "property list uchar int";
+    text.replace(text.find(unsigned_list), unsigned_list.size(), "property list char int");
+    return text;
+}
+
 struct Broken {
     const char* name;
     std::string bytes;
@@ -139,6 +147,19 @@ std::vector<Broken> broken_files() {
          "",
          {"the 7 bytes after the last record, which are no records, dropped"},
          sound},
+        {"a face with an index past the vertices",
+         header() + colour_bytes() + face_bytes(3) + std::string(1, '\3') + le32(1) + le32(99) +
+             le32(2) + face_bytes(6).substr(4 * 13),
+         "",
+         {"1 face with a vertex index outside the vertices left out"},
+         header("uchar", 5) + colour_bytes() + face_bytes(3) + face_bytes(6).substr(4 * 13)},
+        {"a negative list count",
+         signed_counts(faces) + colour_bytes() + face_bytes(2) + "\xfe" +
+             face_bytes(6).substr(3 * 13),
+         "",
+         {"1 negative list count written as 0"},
+         signed_counts(faces) + colour_bytes() + face_bytes(2) + std::string(1, '\0') +
+             face_bytes(6).substr(3 * 13)},
     };
 }
 
@@ -217,15 +238,16 @@ TEST(ConvertRepair, ASoundFileComesOutAsItWentInAndAnUnmendableOneIsLeftAlone) {
     const CommandResult refused = run_convert({"--repair", text, none});
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(contains(refused.err, "cannot be mended: line 7")) << refused.err;
-    // A face with an index past the vertices: mending it would change
-    // records, which a repair does not do.
-    std::string outside = sound;
-    outside.replace(outside.size() - 4, 4, le32(99));
+    // An edge past the vertices: leaving it out would change what it joins.
+    const std::string edged =
+        "ply\nformat binary_little_endian 1.0\nelement vertex 2\nproperty float x\nelement edge "
+        "1\nproperty int vertex1\nproperty int vertex2\nend_header\n" +
+        le_float(1) + le_float(2) + le32(0) + le32(7);
     const std::string index = folder / "index.ply";
-    write_file(index, outside);
+    write_file(index, edged);
     const CommandResult kept = run_convert({"--repair", index, none});
     EXPECT_EQ(kept.status, 1);
-    EXPECT_TRUE(contains(kept.err, "cannot be mended: element face: 1 vertex index outside"))
+    EXPECT_TRUE(contains(kept.err, "cannot be mended: element edge: 1 vertex index outside"))
         << kept.err;
     EXPECT_EQ(folder_names(folder.path()),
               (std::vector<std::string>{"index.ply", "out.ply", "sound.ply", "text.ply"}));
