@@ -81,8 +81,8 @@ TEST(ManualPages, TheCommandsPageSaysEachThingOnceAndNamesEveryJsonField) {
     const std::string page = rendered("plyswap-convert.1.gz");
     EXPECT_EQ(headings(page),
               (std::vector<std::string>{"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS",
-                                        "JSON OUTPUT", "LINKS AND PERMISSIONS", "FILES", "EXAMPLES",
-                                        "SEE ALSO"}));
+                                        "JSON OUTPUT", "CAUSES AND REPAIRS",
+                                        "LINKS AND PERMISSIONS", "FILES", "EXAMPLES", "SEE ALSO"}));
     // What --help says in its own words is not repeated, nor its lists.
     EXPECT_FALSE(contains(page, "Positionals")) << page;
     EXPECT_FALSE(contains(page, "Exit status:")) << page;
