@@ -1,9 +1,9 @@
 # The Debian packages, two from one build: plyswap-convert (the command, its
-# manual page and docs) and plyswap (the window tool, its manual page,
-# desktop entry and icon). Each installed file belongs to one of two install
-# components, and CPack makes one package of each; dpkg-shlibdeps works out
-# each package's dependencies from its own programs, so the command's never
-# name the window's libraries.
+# manual page, bash completion and docs) and plyswap (the window tool, its
+# manual page, desktop entry and icon). Each installed file belongs to one
+# of two install components, and CPack makes one package of each;
+# dpkg-shlibdeps works out each package's dependencies from its own
+# programs, so the command's never name the window's libraries.
 include(GNUInstallDirs)
 
 set(PLYSWAP_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
@@ -94,6 +94,10 @@ endfunction()
 
 plyswap_install_program(plyswap-convert convert)
 install(FILES ${PLYSWAP_CONVERT_MAN}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        COMPONENT convert)
+# Its bash completion, where bash-completion looks for a command's own.
+install(FILES ${PLYSWAP_PACKAGING_DIR}/plyswap-convert.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME plyswap-convert
         COMPONENT convert)
 plyswap_package_docs(convert plyswap-convert)
 set(PLYSWAP_PACKAGE_COMPONENTS convert)
