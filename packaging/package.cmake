@@ -43,9 +43,11 @@ add_custom_command(
             "--name=convert PLY files between ASCII and binary encodings"
             --include=${PLYSWAP_CONVERT_H2M} --output=${PLYSWAP_CONVERT_MAN}
             $<TARGET_FILE:plyswap-convert>
-    # The help's own list of exit statuses, which the page's EXIT STATUS
-    # section says at length: once is enough.
+    # The help's own list of exit statuses, and its paragraph on reshaping,
+    # which the page's EXIT STATUS and RESHAPING AND MERGING sections say at
+    # length: once is enough.
     COMMAND sed -i "/^\\.SS \"Exit status:\"/,/^\\.SH/{/^\\.SH/!d}" ${PLYSWAP_CONVERT_MAN}
+    COMMAND sed -i "/^Reshaping: /,/^\\.SH/{/^\\.SH/!d}" ${PLYSWAP_CONVERT_MAN}
     COMMAND ${PLYSWAP_GZIP} --keep ${PLYSWAP_CONVERT_MAN}
     DEPENDS plyswap-convert ${PLYSWAP_CONVERT_H2M}
     VERBATIM)

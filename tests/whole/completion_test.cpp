@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -50,37 +49,17 @@ Words completed(const std::vector<std::string>& words, const std::string& folder
     return offered;
 }
 
-// The options --help lists: the names before each description in its
-// "Options:" list, long and short.
-Words options_in_help() {
-    const CommandResult help = run_convert({"--help"});
-    EXPECT_EQ(help.status, 0);
-    Words options;
-    std::istringstream lines(help.out);
-    std::string line;
-    while (std::getline(lines, line) && line != "Options:") {
-    }
-    const std::regex option("(^|,)(--?[a-z][a-z-]*)");
-    while (std::getline(lines, line) && !line.empty()) {
-        if (!line.starts_with("  -")) {
-            continue;  // a description of its own line
-        }
-        const std::string names = line.substr(2, line.find("  ", 2) - 2);
-        const std::string first_word = names.substr(0, names.find(' '));
-        for (std::sregex_iterator it(first_word.begin(), first_word.end(), option), end; it != end;
-             ++it) {
-            options.insert((*it)[2]);
-        }
-    }
-    return options;
-}
-
 const Words type_words = {"char",  "uchar",  "short",   "ushort", "int",   "uint",
                           "float", "double", "int8",    "uint8",  "int16", "uint16",
                           "int32", "uint32", "float32", "float64"};
 
 TEST(Completion, OffersEveryOptionTheHelpListsAndNoOther) {
-    const Words listed = options_in_help();
+    const CommandResult help = run_convert({"--help"});
+    ASSERT_EQ(help.status, 0);
+    Words listed;
+    for (const std::vector<std::string>& names : options_listed(help.out)) {
+        listed.insert(names.begin(), names.end());
+    }
     // The help's list read right: its forms, reshaping and checking.
     for (const std::string option :
          {"--help", "--to", "--in-place", "--merge", "--keep", "--drop", "--rename", "--cast",
