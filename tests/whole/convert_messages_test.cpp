@@ -1,6 +1,7 @@
 // plyswap-convert's word to the caller: the most severe exit status over
-// several files whatever their order, usage errors and the help, and file
-// names with control bytes printed so each message stays one line.
+// several files whatever their order, usage errors and the help (every
+// option in an example), and file names with control bytes printed so each
+// message stays one line.
 #include <gtest/gtest.h>
 
 #include <algorithm>

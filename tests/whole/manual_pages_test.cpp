@@ -1,8 +1,9 @@
 // The manual pages as the packages install them, rendered by man: each
 // section once and in the usual order, the command's page saying its exit
-// statuses once and naming every field its JSON holds, none of what the
-// help library adds to --help, no page or file its package does not
-// install, and one date on every page.
+// statuses once and naming every field its JSON holds, each option that
+// reshapes or merges described with an example, none of what the help
+// library adds to --help, no page or file its package does not install, and
+// one date on every page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
