@@ -198,7 +198,7 @@ std::variant<ConvertCommand, int> read_command_line(int argc, char** argv) {
         .add_option("--float-text", float_text,
                     "Text floats: shortest (read back as the same\n"
                     "float) or double (exact as doubles; the text\n"
-                    "up to 85% larger)")
+                    "44% larger for a mesh, 83% for a splat)")
         ->check(CLI::IsMember({"shortest", "double"}))
         ->option_text("shortest|double");
     command.add_flag("-q,--quiet", result.quiet, "No progress bar and no summary on a terminal");
