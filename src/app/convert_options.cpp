@@ -52,21 +52,47 @@ constexpr const char* description =
     "changing nothing; --repair writes the file with those causes mended.";
 
 constexpr const char* footer =
-    "Selectors are ELEMENT or ELEMENT.PROPERTY, each part a glob (* ? [...]);\n"
-    "a selector that matches nothing is an error. Options apply in the order\n"
-    "drop and keep, rename, cast; renames and casts name properties by their\n"
-    "input names.\n"
+    "Reshaping: a selector is ELEMENT or ELEMENT.PROPERTY, each part a glob\n"
+    "(* ? [...]); give several with commas or by repeating the option. One\n"
+    "that matches nothing is an error. An element left without properties is\n"
+    "dropped. Drop and keep apply first, then renames, then casts, which name\n"
+    "properties by their input names. A cast's left side may be a type word:\n"
+    "every property of that type, a list by its items. Types: char uchar\n"
+    "short ushort int uint float double, or int8 uint8 int16 uint16 int32\n"
+    "uint32 float32 float64. A value the new type cannot hold refuses the\n"
+    "file, with its place. With --keep, --drop, --rename, --cast,\n"
+    "--plain-header, --float-text or --repair and no --to, the output keeps\n"
+    "the input's encoding; --float-text shapes text output only.\n"
     "\n"
     "Examples:\n"
     "  plyswap-convert --to little scan.ply scan-le.ply\n"
+    "      Binary little-endian; --to big and --to ascii likewise.\n"
+    "  plyswap-convert -q --in-place scans/*.ply\n"
+    "      Each file converted where it lies (binary to the other byte order).\n"
     "  plyswap-convert --drop 'vertex.f_rest_*,vertex.n?' splat.ply small.ply\n"
+    "      A Gaussian splat without its 45 f_rest_ terms and its normals.\n"
     "  plyswap-convert --keep 'vertex.[xyz],face' mesh.ply bare.ply\n"
+    "      Only the coordinates and the faces.\n"
+    "  plyswap-convert --drop vertex.confidence,vertex.intensity scan.ply out.ply\n"
+    "      A scan without its confidence and intensity.\n"
+    "  plyswap-convert --cast double=float scan.ply scan-float.ply\n"
+    "      Every double as a float, rounded to nearest; the summary counts the\n"
+    "      values rounded.\n"
     "  plyswap-convert --rename face.vertex_index=vertex_indices in.ply out.ply\n"
-    "  plyswap-convert --cast double=float --cast face.vertex_indices=uchar:int in.ply out.ply\n"
-    "  plyswap-convert --plain-header --to ascii --float-text double scan.ply text.ply\n"
-    "  plyswap-convert --merge part1.ply part2.ply whole.ply\n"
-    "  plyswap-convert --check --json scans/*.ply\n"
+    "      The face list under the name more readers take.\n"
+    "  plyswap-convert --cast face.vertex_indices=uchar:int in.ply out.ply\n"
+    "      Face lists counted by a uchar, their indices int.\n"
+    "  plyswap-convert --plain-header in.ply out.ply\n"
+    "      Classic type words, LF line ends, nothing before the format line,\n"
+    "      obj_info and unknown lines as comments.\n"
+    "  plyswap-convert --to ascii --float-text double splat.ply splat-text.ply\n"
+    "      Text that readers of doubles read as the binary file's floats.\n"
+    "  plyswap-convert --merge part1.ply part2.ply part3.ply whole.ply\n"
+    "      The parts in one file, the faces' vertex indices moved on.\n"
+    "  plyswap-convert --check --json --strict scans/*.ply\n"
+    "      Each file checked, as JSON lines; NaN or infinite coordinates warned of.\n"
     "  plyswap-convert --repair exported.ply mended.ply\n"
+    "      The file with each fault that can be mended mended, each change said.\n"
     "\n"
     "Exit status:\n"
     "  0    converted, or already in the encoding asked for (--check: sound;\n"
@@ -139,19 +165,21 @@ std::variant<ConvertCommand, int> read_command_line(int argc, char** argv) {
     std::vector<std::string> casts;
     std::string float_text = "shortest";
     command
-        .add_option("--to", to, "Write this encoding (one already in it: copied, or left in place)")
+        .add_option("--to", to,
+                    "Write this encoding\n(one already in it: copied, or left in place)")
         ->check(CLI::IsMember({"ascii", "big", "little"}))
         ->option_text("ascii|big|little");
     command.add_flag("--in-place", in_place,
-                     "Convert each FILE in place (needs room for one copy beside it)");
+                     "Convert each FILE in place\n(needs room for one copy beside it)");
     command.add_flag("--merge", merge,
-                     "Join the INPUTs, of one layout, into OUTPUT; vertex indices moved on");
-    command.add_option("--keep", keep, "Keep only what these selectors match")
+                     "Join the INPUTs, of one layout, into OUTPUT;\n"
+                     "face and edge vertex indices moved on");
+    command.add_option("--keep", keep, "Keep only the elements and properties matched")
         ->option_text("SELECTORS")
         ->expected(1)
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    command.add_option("--drop", drop, "Leave out what these selectors match")
+    command.add_option("--drop", drop, "Leave out the elements and properties matched")
         ->option_text("SELECTORS")
         ->expected(1)
         ->allow_extra_args(false)
@@ -163,25 +191,31 @@ std::variant<ConvertCommand, int> read_command_line(int argc, char** argv) {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     command
         .add_option("--cast", casts,
-                    "Write the properties matched (or of that TYPE) as TYPE; a list COUNT:ITEM")
+                    "Write the properties matched (or of a type\n"
+                    "word) as TYPE; a list's as ITEM or COUNT:ITEM")
         ->option_text("SELECTOR=TYPE")
         ->expected(1)
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     command.add_flag("--plain-header", result.plain_header,
-                     "Write the header most readers take: classic type words, LF, no oddities");
+                     "Write the header most readers take: classic\n"
+                     "type words, LF, no oddities");
     command
         .add_option("--float-text", float_text,
-                    "Text floats: shortest (as floats read them) or double (40-85% larger)")
+                    "Text floats: shortest (read back as the same\n"
+                    "float) or double (exact as doubles; the text\n"
+                    "44% larger for a mesh, 83% for a splat)")
         ->check(CLI::IsMember({"shortest", "double"}))
         ->option_text("shortest|double");
     command.add_flag("--repair", result.repair,
-                     "Write the file with each fault that can be mended mended, each change said");
+                     "Write the file with each fault that can be\n"
+                     "mended mended, each change said");
     command.add_flag("-q,--quiet", result.quiet, "No progress bar and no summary on a terminal");
     command.add_flag("--check", check, "Check each FILE and report; nothing is written");
     command.add_flag("--json", result.json, "With --check: one JSON object a file, one a line");
     command.add_flag("--strict", result.strict,
-                     "With --check: coordinates that are no numbers are warnings, not notes");
+                     "With --check: coordinates that are no numbers\n"
+                     "are warnings, not notes");
     command.add_option("files", result.names, "INPUT OUTPUT, or the FILEs to convert in place");
     try {
         command.parse(argc, argv);

@@ -91,7 +91,11 @@ StreamReport StreamConversion::run() {
     report.from = header.encoding;
     const bool reshaping =
         request_.reshape.any() || request_.plain_header || request_.mends.has_value();
-    report.to = request_.to.value_or(reshaping ? header.encoding : default_target(header.encoding));
+    // Floats written as doubles read them keep the encoding too, as every
+    // option that reshapes does; they change text alone.
+    const bool keeps_encoding = reshaping || request_.float_as_double;
+    report.to =
+        request_.to.value_or(keeps_encoding ? header.encoding : default_target(header.encoding));
     if (reshaping || (request_.float_as_double && report.to == ply::Encoding::ascii &&
                       report.from == ply::Encoding::ascii)) {
         return run_reshaped(header, report);
