@@ -15,7 +15,7 @@
 namespace plyswap::stream {
 
 StreamReport StreamConversion::run_reshaped(ply::ReadHeader& header, StreamReport report) {
-    if (!header.layout.has_properties()) {
+    if (!header.layout.has_properties() && !ply::declares_no_elements(header.layout)) {
         report.refusal = {std::string(ply::stream_messages::no_properties_to_reshape)};
         return report;
     }
@@ -181,6 +181,7 @@ bool StreamConversion::write_rewritten_header(const ply::ReadHeader& header,
             return false;
         }
     }
+    end_header_line_end(header, true, edits.plain);
     return !output_.failed();
 }
 
