@@ -4,3 +4,4 @@
 
 #include "check/causes.h"
 #include "check/file_check.h"
+#include "check/header_mends.h"

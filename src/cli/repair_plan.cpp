@@ -25,6 +25,18 @@ bool any_of_kind(const check::FileCheck& check, std::string_view kind) {
                        [kind](const check::Finding& f) { return f.kind == kind; });
 }
 
+std::string_view line_end_of(ply::LineEnding ending) {
+    switch (ending) {
+        case ply::LineEnding::crlf:
+            return "\r\n";
+        case ply::LineEnding::cr:
+            return "\r";
+        default:
+            break;
+    }
+    return "\n";
+}
+
 // The mends of the records a check calls for, or why they cannot be made.
 std::optional<stream::RecordMends> record_mends(const check::FileCheck& check,
                                                 std::vector<std::string>& refusal) {
@@ -128,6 +140,15 @@ RepairPlan plan_repair(platform::InputStream& file) {
         }
     }
     if (cause || drop_tail) {
+        plan.splice = splice;
+    }
+    if (any_of_kind(mended, "end_header_unterminated")) {
+        // The file ends with end_header: its line end, in the style of the
+        // header's other lines.
+        check::HeaderText header(splice.header);
+        header.end_last_line(line_end_of(mended.ending));
+        splice.header = header.text();
+        plan.changes.push_back("end_header given its line end");
         plan.splice = splice;
     }
     if (plan.mends) {

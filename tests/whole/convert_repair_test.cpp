@@ -230,6 +230,24 @@ TEST(ConvertRepair, ASoundFileComesOutAsItWentInAndAnUnmendableOneIsLeftAlone) {
     EXPECT_EQ(same.err, "");
     EXPECT_TRUE(read_file(out) == sound);
 
+    // An end_header that ends the file, a note only: given its line end.
+    const std::string unended =
+        "ply\r\nformat binary_big_endian 1.0\r\nelement vertex 0\r\n"
+        "property float x\r\nend_header";
+    const std::string short_header = folder / "unended.ply";
+    const std::string ended = folder / "ended.ply";
+    write_file(short_header, unended);
+    EXPECT_EQ(run_convert({"--check", short_header}).status, 0);
+    const CommandResult given = run_convert({"--repair", short_header, ended});
+    EXPECT_EQ(given.status, 4) << given.err;
+    EXPECT_EQ(given.err,
+              "plyswap-convert: " + short_header + ": repaired: end_header given its line end\n");
+    EXPECT_TRUE(read_file(ended) == unended + "\r\n");
+    const CommandResult clean = run_convert({"--check", ended});
+    EXPECT_EQ(clean.out, ended + ": ok, binary big-endian 1.0, vertex 0\n");
+    std::remove(short_header.c_str());
+    std::remove(ended.c_str());
+
     // A text value that is no number: nothing can mend it.
     const std::string text = folder / "text.ply";
     write_file(text,
