@@ -1,9 +1,9 @@
 # The Debian packages, two from one build: plyswap-convert (the command, its
-# manual page and docs) and plyswap (the window tool, its manual page,
-# desktop entry and icon). Each installed file belongs to one of two install
-# components, and CPack makes one package of each; dpkg-shlibdeps works out
-# each package's dependencies from its own programs, so the command's never
-# name the window's libraries.
+# manual page, bash completion and docs) and plyswap (the window tool, its
+# manual page, desktop entry and icon). Each installed file belongs to one
+# of two install components, and CPack makes one package of each;
+# dpkg-shlibdeps works out each package's dependencies from its own
+# programs, so the command's never name the window's libraries.
 include(GNUInstallDirs)
 
 set(PLYSWAP_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
@@ -43,9 +43,11 @@ add_custom_command(
             "--name=convert PLY files between ASCII and binary encodings"
             --include=${PLYSWAP_CONVERT_H2M} --output=${PLYSWAP_CONVERT_MAN}
             $<TARGET_FILE:plyswap-convert>
-    # The help's own list of exit statuses, which the page's EXIT STATUS
-    # section says at length: once is enough.
+    # The help's own list of exit statuses, and its paragraph on reshaping,
+    # which the page's EXIT STATUS and RESHAPING AND MERGING sections say at
+    # length: once is enough.
     COMMAND sed -i "/^\\.SS \"Exit status:\"/,/^\\.SH/{/^\\.SH/!d}" ${PLYSWAP_CONVERT_MAN}
+    COMMAND sed -i "/^Reshaping: /,/^\\.SH/{/^\\.SH/!d}" ${PLYSWAP_CONVERT_MAN}
     COMMAND ${PLYSWAP_GZIP} --keep ${PLYSWAP_CONVERT_MAN}
     DEPENDS plyswap-convert ${PLYSWAP_CONVERT_H2M}
     VERBATIM)
@@ -94,6 +96,10 @@ endfunction()
 
 plyswap_install_program(plyswap-convert convert)
 install(FILES ${PLYSWAP_CONVERT_MAN}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        COMPONENT convert)
+# Its bash completion, where bash-completion looks for a command's own.
+install(FILES ${PLYSWAP_PACKAGING_DIR}/plyswap-convert.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME plyswap-convert
         COMPONENT convert)
 plyswap_package_docs(convert plyswap-convert)
 set(PLYSWAP_PACKAGE_COMPONENTS convert)

@@ -2,10 +2,11 @@
 # Builds the Debian packages of a build folder and tries them as a user
 # would, without installing them: lintian finds no error and no warning in
 # either; each is unpacked into a scratch root of its own, where
-# plyswap-convert answers --version and converts a file, plyswap run
-# without a display ends with status 1 saying so, and plyswap-headless,
-# which it points to, converts a file from a script; the desktop entry is
-# valid; the manual pages render without a warning and carry one date. Prints each package's
+# plyswap-convert answers --version and converts a file, its bash
+# completion is in place and completes, plyswap run without a display ends
+# with status 1 saying so, and plyswap-headless, which it points to,
+# converts a file from a script; the desktop entry is valid; the manual
+# pages render without a warning and carry one date. Prints each package's
 # Depends and Recommends, and fails when plyswap-convert's would pull in a
 # display stack (X11, GL, GLU, GLEW, GLUT or SDL).
 #
@@ -54,6 +55,15 @@ version=$("$convert" --version)
 "$build/plyswap_make_mesh" little 100 200 "$scratch/little.ply"
 "$convert" "$scratch/big.ply" "$scratch/out.ply" || fail "the conversion failed"
 cmp -s "$scratch/out.ply" "$scratch/little.ply" || fail "the conversion gave other bytes"
+# The bash completion, where bash-completion loads it from for the command,
+# registered for it and completing the encodings after --to.
+completion="$scratch/plyswap-convert/usr/share/bash-completion/completions/plyswap-convert"
+[ -f "$completion" ] || fail "plyswap-convert has no bash completion"
+offered=$(bash --norc --noprofile -c 'source "$0" && spec=$(complete -p plyswap-convert) &&
+    function=${spec##*-F } && COMP_WORDS=(plyswap-convert --to "") && COMP_CWORD=2 &&
+    ${function%% *} plyswap-convert "" --to && echo "${COMPREPLY[*]}"' "$completion") ||
+    fail "the bash completion did not run"
+[ "$offered" = "ascii big little" ] || fail "the bash completion offers after --to: $offered"
 
 if [ "$with_window" = ON ]; then
     status=0
@@ -88,10 +98,11 @@ done
 [ "$(printf '%s\n' "${dates[@]}" | sort -u | wc -l)" -eq 1 ] ||
     fail "the manual pages carry different dates: ${dates[*]}"
 if [ "$with_window" = ON ]; then
-    echo "check-package: both packages lintian-clean; $version converts unpacked;" \
+    echo "check-package: both packages lintian-clean; $version converts unpacked" \
+        "and its bash completion completes;" \
         "plyswap without a display says so, and plyswap-headless converts from a script;" \
         "desktop entry and manual pages clean, with one date"
 else
     echo "check-package: plyswap-convert lintian-clean (a build without the window);" \
-        "$version converts unpacked; its manual page is clean"
+        "$version converts unpacked and its bash completion completes; its manual page is clean"
 fi

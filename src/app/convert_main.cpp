@@ -73,6 +73,7 @@ int run(int argc, char** argv) {
         job.reshape = command.reshape;
         job.plain_header = command.plain_header;
         job.float_as_double = command.float_as_double;
+        job.repair = command.repair;
         return job;
     };
     std::vector<cli::JobRequest> jobs;

@@ -31,6 +31,7 @@ struct ConvertCommand {
     ply::ReshapeRequest reshape;
     bool plain_header = false;
     bool float_as_double = false;
+    bool repair = false;  // each mendable fault mended
 };
 
 // The command, or the exit status to end with at once (help and version

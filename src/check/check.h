@@ -3,5 +3,7 @@
 // of its values with the kind of file they show.
 #pragma once
 
+#include "check/causes.h"
 #include "check/file_check.h"
 #include "check/file_kind.h"
+#include "check/header_mends.h"

@@ -47,6 +47,18 @@ std::string note_text(const ply::HeaderNote& note) {
     return note_text(note.kind);
 }
 
+std::string ending_name(ply::LineEnding ending) {
+    switch (ending) {
+        case ply::LineEnding::crlf:
+            return "CR LF";
+        case ply::LineEnding::cr:
+            return "a lone CR";
+        case ply::LineEnding::lf:
+            break;
+    }
+    return "LF";
+}
+
 class Findings {
 public:
     Findings(FileCheck& check, std::size_t kept) : check_(check), kept_(kept) {}
@@ -121,6 +133,12 @@ public:
         for (std::uint64_t more = header.notes.size(); more < header.note_count; ++more) {
             findings_.add({"header_line", Severity::warning, "", std::nullopt, std::nullopt,
                            std::nullopt, std::nullopt, std::nullopt});
+        }
+        if (header.end_header_unterminated) {
+            findings_.add({"end_header_unterminated", Severity::note,
+                           "end_header ends the file with no line end after it; a conversion "
+                           "writes one",
+                           header.lines, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
         }
         const bool text = header.encoding == ply::Encoding::ascii;
         // The declared layout is held once: by the plan that walks it, or
@@ -208,7 +226,7 @@ private:
     // The plan, or rows of refusal that have been reported.
     ply::BodyPlan binary_plan(ply::ReadHeader& header) {
         ply::BodyPlan plan =
-            ply::plan_body(header.vertex_count, header.face_count, std::move(header.layout));
+            ply::plan_stream_body(header.vertex_count, header.face_count, std::move(header.layout));
         for (const std::string_view row : plan.refusal_rows) {
             refused(row);
         }
@@ -217,7 +235,7 @@ private:
 
     ply::BodyPlan text_plan(ply::ReadHeader& header) {
         ply::BodyPlan plan;
-        if (!header.layout.has_properties()) {
+        if (!header.layout.has_properties() && !ply::declares_no_elements(header.layout)) {
             plan.refusal_rows.push_back(ply::stream_messages::no_property_types);
         } else {
             plan = ply::plan_declared_body(std::move(header.layout));
@@ -256,9 +274,9 @@ private:
 
     void check_text(const ply::RecordLayout& layout, const ply::ReadHeader& header,
                     Inspections& inspections) {
-        const TextBodyCheck body = check_text_body(
-            layout, input_, header.lines + 1, header.ending == ply::LineEnding::cr, inspections,
-            options_.kept, check_.figures ? &*check_.figures : nullptr);
+        const TextBodyCheck body =
+            check_text_body(layout, input_, header.lines + 1, header.ending, inspections,
+                            options_.kept, check_.figures ? &*check_.figures : nullptr);
         if (body.failed) {
             check_.failure = input_.failure();
             return;
@@ -272,6 +290,16 @@ private:
                            std::nullopt, std::nullopt});
         }
         check_.tail_bytes = body.tail_bytes;
+        if (body.other_line_end) {
+            const stream::TextValues::OtherLineEnd& other = *body.other_line_end;
+            findings_.add({"line_end", Severity::warning,
+                           "line " + values::with_thousands(other.line) + " ends in " +
+                               ending_name(other.ending) + ", not in " +
+                               ending_name(header.ending) +
+                               " as the header's lines do; a reader splitting the body at the "
+                               "header's line end reads its records wrongly",
+                           std::nullopt, std::nullopt, std::nullopt, std::nullopt, other.line});
+        }
         if (body.ended_early) {
             const TextEarlyEnd& end = *body.ended_early;
             const std::string name(layout.name_of(layout.elements[end.element]));

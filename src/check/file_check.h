@@ -4,7 +4,9 @@
 // same words; a body that ends before its last record; text values that do
 // not fit their property; bytes after the last record; negative list
 // counts; vertex indices outside the vertices; header lines many readers
-// reject; coordinates that are no finite numbers.
+// reject; a text body's first line that ends otherwise than the header's;
+// coordinates that are no finite numbers; an end_header with no line end
+// that ends the file. A header of no element lines is an empty file.
 #pragma once
 
 #include <cstdint>

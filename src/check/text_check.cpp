@@ -112,8 +112,9 @@ bool is_blank_byte(std::uint8_t byte) {
 }  // namespace
 
 TextBodyCheck check_text_body(const ply::RecordLayout& layout, stream::InputWindow& input,
-                              std::uint64_t first_line, bool cr_lines, Inspections& inspections,
-                              std::size_t kept_faults, Figures* figures) {
+                              std::uint64_t first_line, ply::LineEnding ending,
+                              Inspections& inspections, std::size_t kept_faults, Figures* figures) {
+    const bool cr_lines = ending == ply::LineEnding::cr;
     TextBodyCheck check;
     const std::int64_t records = codec::walked_records(layout);
     std::int64_t next = 0;  // the record to read next
@@ -122,10 +123,16 @@ TextBodyCheck check_text_body(const ply::RecordLayout& layout, stream::InputWind
     codec::RecordRange from;
     for (;;) {
         stream::TextValues source(input, line, cr_lines);
+        if (!check.other_line_end) {
+            source.watch_line_ends(ending);
+        }
         InspectingSink sink(layout, inspections, source, next - 1, figures);
         codec::WalkNotes notes;
         from.first = next;
         const codec::WalkEnd end = codec::walk_records(layout, source, sink, notes, from);
+        if (!check.other_line_end) {
+            check.other_line_end = source.other_line_end();
+        }
         if (end == codec::WalkEnd::complete) {
             break;
         }
@@ -154,6 +161,9 @@ TextBodyCheck check_text_body(const ply::RecordLayout& layout, stream::InputWind
             continue;
         }
         source.skip_line();
+        if (!check.other_line_end) {
+            check.other_line_end = source.other_line_end();
+        }
         next = sink.begun() + 1;
         line = source.line();
     }

@@ -1,7 +1,8 @@
 // A text body checked in one pass: every value read by its type's rules and
 // the inspected ones looked at; a fault noted and the checking taken up
-// again at the next line; where the text ends before the last record; how
-// much text follows the last one.
+// again at the next line; where the text ends before the last record; the
+// first line that ends otherwise than the header's; how much text follows
+// the last record.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "codec/value_fault.h"
 #include "ply/record_layout.h"
 #include "stream/input_window.h"
+#include "stream/text_values.h"
 
 namespace plyswap::check {
 
@@ -28,12 +30,17 @@ struct TextBodyCheck {
     std::uint64_t fault_count = 0;
     std::optional<TextEarlyEnd> ended_early;
     std::uint64_t tail_bytes = 0;  // text after the last record that is not blank
-    bool failed = false;           // a read failed
+    // The first line of the records that ends otherwise than the header's
+    // lines do, and how.
+    std::optional<stream::TextValues::OtherLineEnd> other_line_end;
+    bool failed = false;  // a read failed
 };
 
-// With `figures`, every value read is figured.
+// `ending` is how the header's end_header line ends, which the records'
+// lines are held against. With `figures`, every value read is figured.
 TextBodyCheck check_text_body(const ply::RecordLayout& layout, stream::InputWindow& input,
-                              std::uint64_t first_line, bool cr_lines, Inspections& inspections,
-                              std::size_t kept_faults, Figures* figures = nullptr);
+                              std::uint64_t first_line, ply::LineEnding ending,
+                              Inspections& inspections, std::size_t kept_faults,
+                              Figures* figures = nullptr);
 
 }  // namespace plyswap::check

@@ -42,18 +42,23 @@ WordProbe::Test test_of(const Column& column) {
 class PieceChecker {
 public:
     PieceChecker(const UniformPlan& plan, bool big_endian, platform::InputStream& input,
-                 std::uint64_t vertices, std::size_t piece_bytes)
+                 std::uint64_t vertices, const UniformCheckOptions& options)
         : plan_(plan),
           big_(big_endian),
           reverse_(big_endian != (std::endian::native == std::endian::big)),
           input_(input),
           vertices_(vertices),
-          piece_bytes_(piece_bytes),
+          piece_bytes_(options.piece_bytes),
+          piece_at_(options.piece_at),
           first_failed_(plan.pieces) {}
 
-    // With figures, the pieces that pass are figured too.
+    // With figures, the pieces that pass are figured too. In an order of
+    // pieces a test gives, a later piece may come first on one thread:
+    // then every piece has its slot, and none waits.
     void figure_into(Figures& figures, unsigned threads) {
-        slots_.emplace(figures, std::size_t{4} * threads, first_failed_);
+        const std::size_t slots =
+            piece_at_ ? std::max<std::uint64_t>(plan_.pieces, 1) : std::size_t{4} * threads;
+        slots_.emplace(figures, slots, first_failed_);
     }
 
     // Takes pieces in turn until none is left or one before them failed.
@@ -61,12 +66,20 @@ public:
         stream::BufferMemory buffer(piece_bytes_);
         std::vector<ProbeMark> marks;
         for (;;) {
-            const std::uint64_t piece = next_.fetch_add(1, std::memory_order_relaxed);
-            if (piece >= first_failed_.load(std::memory_order_relaxed)) {
+            const std::uint64_t turn = next_.fetch_add(1, std::memory_order_relaxed);
+            if (turn >= plan_.pieces) {
                 return;
             }
+            const std::uint64_t piece = piece_at_ ? piece_at_(turn) : turn;
+            if (piece >= first_failed_.load(std::memory_order_relaxed)) {
+                // In their own order every later piece lies past it too.
+                if (!piece_at_) {
+                    return;
+                }
+                continue;
+            }
             if (slots_ && !slots_->wait_for(piece)) {
-                return;
+                continue;
             }
             if (!passes(piece, buffer.data(), marks)) {
                 fail_from(piece);
@@ -300,6 +313,7 @@ private:
     platform::InputStream& input_;
     std::uint64_t vertices_;
     std::size_t piece_bytes_;
+    const std::function<std::uint64_t(std::uint64_t)>& piece_at_;
     std::atomic<std::uint64_t> next_{0};
     std::atomic<std::uint64_t> first_failed_;
     std::mutex found_lock_;
@@ -324,7 +338,7 @@ std::optional<WalkFrom> check_uniform_records(const ply::RecordLayout& layout, b
     }
     const std::uint64_t vertices =
         inspections.knows_vertices() ? static_cast<std::uint64_t>(inspections.vertices()) : 0;
-    PieceChecker checker(plan, big_endian, input, vertices, options.piece_bytes);
+    PieceChecker checker(plan, big_endian, input, vertices, options);
     // A helper thread costs more than a few pieces take.
     const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
     const unsigned threads = plan.pieces < 8 ? 1 : std::clamp(options.threads, 1u, cores);

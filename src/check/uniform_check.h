@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "check/figures.h"
@@ -30,6 +31,11 @@ struct WalkFrom {
 struct UniformCheckOptions {
     std::size_t piece_bytes = std::size_t{256} << 10;
     unsigned threads = 2;
+    // The piece checked at each turn (turns counted from 0 over all the
+    // threads), a permutation of the pieces; none for the turn itself. A
+    // test's seam: later pieces checked before earlier ones, as two threads
+    // may check them, in an order that does not hang on timing.
+    std::function<std::uint64_t(std::uint64_t turn)> piece_at;
 };
 
 // Nothing when the input cannot be read at offsets. `body` is the body's

@@ -69,8 +69,15 @@ CheckResult check_one(const CheckRequest& request) {
     options.strict = request.strict;
     options.figures = request.figures;
     std::optional<check::FileCheck> checked;
+    std::optional<check::Cause> cause;
     try {
         checked = check::check_file(in, options);
+        // A file with faults is read again on the guesses at their cause.
+        if (checked && !checked->failure) {
+            check::CheckOptions guessing = options;
+            guessing.figures = false;  // the figures are of the file as it is
+            cause = check::find_cause(in, *checked, guessing);
+        }
     } catch (const std::bad_alloc&) {
     }
     if (!from_standard_input) {
@@ -91,11 +98,11 @@ CheckResult check_one(const CheckRequest& request) {
         write_check_json(
             request.input, check,
             [&request](std::string_view piece) { write_json_line(request.json_out, piece); },
-            request.figures);
+            cause ? &*cause : nullptr, request.figures);
         write_json_line(request.json_out, "\n");
         std::fflush(request.json_out);
     } else {
-        result.report = check_lines(shown, check);
+        result.report = check_lines(shown, check, cause ? &*cause : nullptr);
     }
     if (request.figures && !request.json) {
         write_figure_lines(request, shown, check, result.report);

@@ -97,7 +97,8 @@ std::string check_verdict(const FileCheck& check) {
     return check.errors > 0 ? "errors" : check.warnings > 0 ? "warnings" : "ok";
 }
 
-std::vector<std::string> check_lines(const std::string& name, const FileCheck& check) {
+std::vector<std::string> check_lines(const std::string& name, const FileCheck& check,
+                                     const check::Cause* cause) {
     std::vector<std::string> lines;
     if (check.errors == 0 && check.warnings == 0) {
         std::string line =
@@ -127,6 +128,10 @@ std::vector<std::string> check_lines(const std::string& name, const FileCheck& c
         lines.push_back(name + ": and " + with_thousands(more) +
                         (more == 1 ? " more problem" : " more problems"));
     }
+    if (cause) {
+        lines.push_back(name + ": cause: " + cause->message +
+                        (cause->repairable ? "; --repair mends it" : ""));
+    }
     return lines;
 }
 
@@ -141,7 +146,8 @@ std::string unreadable_json(const std::string& name, const std::string& reason) 
 }
 
 void write_check_json(const std::string& name, const FileCheck& check,
-                      const std::function<void(std::string_view)>& write, bool with_stats) {
+                      const std::function<void(std::string_view)>& write, const check::Cause* cause,
+                      bool with_stats) {
     // The fields before the elements and after them are small objects
     // made whole; the elements between them are written one by one, each
     // property on its own, so that no tree of the whole header is made.
@@ -206,6 +212,14 @@ void write_check_json(const std::string& name, const FileCheck& check,
     }
     tail["problems"] = problems;
     tail["more_problems"] = check.finding_count - check.findings.size();
+    if (cause) {
+        tail["cause"] = {{"kind", cause->kind},
+                         {"message", cause->message},
+                         {"repairable", cause->repairable},
+                         {"changes", cause->changes}};
+    } else {
+        tail["cause"] = nullptr;
+    }
 
     JsonPieces out(write);
     std::string text = dumped(head);

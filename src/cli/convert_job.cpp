@@ -1,5 +1,8 @@
 #include "cli/convert_job.h"
 
+#include "cli/repair_plan.h"
+#include "stream/spliced_input.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -110,19 +113,55 @@ JobResult Jobs::convert_file(const JobRequest& request) {
         return {};  // the same file as one before: converted once
     }
 
+    platform::DescriptorInput in(input.descriptor);
+    // A repair checks the file first, and reads it as mended.
+    std::optional<RepairPlan> repair;
+    std::optional<stream::SplicedInput> spliced;
+    if (request.repair) {
+        if (!input.regular) {
+            JobResult result;
+            result.status = refused;
+            result.lines.push_back(shown_in +
+                                   ": is not a regular file: --repair reads it again, as mended");
+            return result;
+        }
+        repair = plan_repair(in);
+        if (!repair->refusal.empty()) {
+            JobResult result;
+            result.status = repair->failed_reading ? failed : refused;
+            for (const std::string& row : repair->refusal) {
+                result.lines.push_back(shown_in + ": " + row);
+            }
+            return result;
+        }
+        if (repair->splice) {
+            spliced.emplace(in, *repair->splice);
+        } else if (!in.rewind_to(0)) {
+            return failure(shown_in + ": cannot be read again from its start");
+        }
+    }
+
     if (const auto problem = destination.open_temporary(shown_out)) {
         return failure(*problem);
     }
 
-    platform::DescriptorInput in(input.descriptor);
     platform::DescriptorOutput out(destination.descriptor());
     stream::StreamRequest stream_request;
     stream_request.to = request.to;
-    stream_request.copy_when_unchanged = !request.in_place;
+    const bool mending = repair && !repair->changes.empty();
+    stream_request.copy_when_unchanged = !request.in_place || mending;
     stream_request.reshape = request.reshape;
-    stream_request.plain_header = request.plain_header;
+    stream_request.plain_header = request.plain_header || (repair && repair->plain_header);
     stream_request.float_as_double = request.float_as_double;
-    stream::StreamConversion conversion(in, out, stream_request);
+    if (repair) {
+        stream_request.mends = repair->mends;
+    }
+    if (repair && !request.to) {
+        // A repair keeps the file's encoding unless told another.
+        stream_request.to = repair->encoding;
+    }
+    platform::InputStream& source = spliced ? static_cast<platform::InputStream&>(*spliced) : in;
+    stream::StreamConversion conversion(source, out, stream_request);
     stream::StreamReport report;
     {
         const ProgressBar bar(
@@ -153,11 +192,14 @@ JobResult Jobs::convert_file(const JobRequest& request) {
             return result;
         case stream::StreamResult::unchanged:
             result.summary = unchanged_summary(shown_in, report.from, request.in_place);
-            if (request.in_place) {
+            if (request.in_place && !mending) {
                 return result;
             }
             break;
         case stream::StreamResult::converted:
+            if (mending) {
+                break;  // the repair's changes are what it says
+            }
             for (const std::string& row : warnings(report)) {
                 result.lines.push_back(shown_in + ": " + row);
                 result.status = warned;
@@ -167,6 +209,12 @@ JobResult Jobs::convert_file(const JobRequest& request) {
                                    conversion.bytes_read(), report.tail_bytes, report.cut) +
                 reshape_summary(report);
             break;
+    }
+    if (mending) {
+        for (const std::string& change : repair->changes) {
+            result.lines.push_back(shown_in + ": repaired: " + change);
+        }
+        result.status = warned;
     }
     if (const auto problem = destination.put_in_place(shown_out, hooks_.before_replacing)) {
         return failure(*problem);

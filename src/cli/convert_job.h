@@ -34,6 +34,8 @@ struct JobRequest {
     ply::ReshapeRequest reshape;
     bool plain_header = false;
     bool float_as_double = false;
+    // Each fault the file can be mended of mended (repair_plan.h).
+    bool repair = false;
     // For a merge: the inputs, files each, into `output` (`input` unused).
     std::vector<std::string> merged;
 };

@@ -352,6 +352,43 @@ ProgramRun run_plain_list(const RecordProgram& program, std::span<const std::uin
     return run_list_records_of<std::uint32_t>(step, input, output, most, in, out);
 }
 
+// Doubles narrowed to floats down a column of `records` records: `count`
+// values at each record's offset. False when one is past a float's range,
+// for the record-by-record loop to find which.
+bool narrow_column(const std::uint8_t* in, std::size_t in_stride, std::uint8_t* out,
+                   std::size_t out_stride, std::size_t records, std::size_t count, bool big_in,
+                   bool big_out, std::uint64_t& rounded) {
+    bool overflow = false;
+    std::uint64_t changed = 0;
+    for (std::size_t r = 0; r < records; ++r) {
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint64_t bits = word_at<std::uint64_t>(in + r * in_stride + i * 8);
+            if (big_in) {
+                bits = swapped(bits);
+            }
+            double real;
+            std::memcpy(&real, &bits, sizeof real);
+            const bool nan = real != real;
+            float single = static_cast<float>(real);
+            overflow = overflow || (std::isinf(single) && !std::isinf(real) && !nan);
+            changed += !nan && static_cast<double>(single) != real;
+            if (nan) {
+                // The plain quiet NaN of its sign.
+                single = std::copysign(std::numeric_limits<float>::quiet_NaN(),
+                                       std::signbit(real) ? -1.0f : 1.0f);
+            }
+            std::uint32_t out_bits;
+            std::memcpy(&out_bits, &single, sizeof out_bits);
+            if (big_out) {
+                out_bits = swapped(out_bits);
+            }
+            std::memcpy(out + r * out_stride + i * 4, &out_bits, sizeof out_bits);
+        }
+    }
+    rounded += changed;
+    return !overflow;
+}
+
 enum class RecordEnd : std::uint8_t { written, short_input, short_output, refused };
 
 // One record from `in` into `out`; on success, each is moved past it.
@@ -458,6 +495,91 @@ RecordEnd run_record(const RecordProgram& program, const std::uint8_t*& in,
     return RecordEnd::written;
 }
 
+// What a step of records of one size takes of the input, and writes.
+std::size_t in_bytes_of(const ProgramStep& step) {
+    switch (step.kind) {
+        case ProgramStep::Kind::skip:
+        case ProgramStep::Kind::copy:
+            return step.bytes;
+        case ProgramStep::Kind::reverse:
+            return std::size_t{step.width} * step.count;
+        case ProgramStep::Kind::convert:
+            return std::size_t{ply::value_size(step.from)} * step.count;
+        case ProgramStep::Kind::list:
+            break;
+    }
+    return 0;
+}
+std::size_t out_bytes_of(const ProgramStep& step) {
+    switch (step.kind) {
+        case ProgramStep::Kind::skip:
+            return 0;
+        case ProgramStep::Kind::copy:
+            return step.bytes;
+        case ProgramStep::Kind::reverse:
+            return std::size_t{step.width} * step.count;
+        case ProgramStep::Kind::convert:
+            return std::size_t{ply::value_size(step.to)} * step.count;
+        case ProgramStep::Kind::list:
+            break;
+    }
+    return 0;
+}
+
+// Records of one size rewritten a step at a time down all of them, each
+// step's loop alone and tight. False, with nothing counted, when a value
+// does not fit its new type.
+bool run_columns(const RecordProgram& program, const std::uint8_t* in, std::uint8_t* out,
+                 std::size_t records, ProgramRun& run) {
+    const std::size_t in_size = program.in_size;
+    const std::size_t out_size = program.out_size;
+    std::size_t in_at = 0;
+    std::size_t out_at = 0;
+    std::uint64_t rounded = 0;
+    for (const ProgramStep& step : program.steps) {
+        switch (step.kind) {
+            case ProgramStep::Kind::skip:
+                break;
+            case ProgramStep::Kind::copy:
+                for (std::size_t r = 0; r < records; ++r) {
+                    std::memcpy(out + r * out_size + out_at, in + r * in_size + in_at, step.bytes);
+                }
+                break;
+            case ProgramStep::Kind::reverse:
+                for (std::size_t r = 0; r < records; ++r) {
+                    reverse_values(in + r * in_size + in_at, out + r * out_size + out_at,
+                                   step.count, step.width);
+                }
+                break;
+            case ProgramStep::Kind::convert:
+                if (step.from == ply::ValueType::float64 && step.to == ply::ValueType::float32) {
+                    if (!narrow_column(in + in_at, in_size, out + out_at, out_size, records,
+                                       step.count, program.big_in, program.big_out, rounded)) {
+                        return false;
+                    }
+                    break;
+                }
+                for (std::size_t r = 0; r < records; ++r) {
+                    if (!convert_values(in + r * in_size + in_at, out + r * out_size + out_at,
+                                        step.count, step.from, step.to, step.shift, program.big_in,
+                                        program.big_out, rounded)) {
+                        return false;
+                    }
+                }
+                break;
+            case ProgramStep::Kind::list:
+                return false;  // not in records of one size
+        }
+        in_at += in_bytes_of(step);
+        out_at += out_bytes_of(step);
+    }
+    run.records = static_cast<std::int64_t>(records);
+    run.in_bytes = records * in_size;
+    run.out_bytes = records * out_size;
+    run.rounded += rounded;
+    return true;
+}
+
 }  // namespace
 
 RecordProgram compile_program(const ply::RecordLayout& input, const ply::ElementLayout& element,
@@ -554,6 +676,10 @@ ProgramRun run_program(const RecordProgram& program, std::span<const std::uint8_
             run.out_bytes = run.in_bytes;
             return run;
         }
+        if (run_columns(program, input.data(), output.data(), records, run)) {
+            return run;
+        }
+        // A value that does not fit: record by record, to stop before it.
         // Each record held whole and given room: no step checks for it.
         const std::uint8_t* p = input.data();
         std::uint8_t* q = output.data();

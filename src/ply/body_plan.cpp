@@ -107,4 +107,15 @@ BodyPlan plan_body(double vertex_count, std::int64_t face_count, LayoutReader&& 
     return fixed_plan(vertex_count, face_count);
 }
 
+bool declares_no_elements(const LayoutReader& declared) {
+    return declared.layout().elements.empty() && !declared.has_properties();
+}
+
+BodyPlan plan_stream_body(double vertex_count, std::int64_t face_count, LayoutReader&& declared) {
+    if (declares_no_elements(declared)) {
+        return plan_declared_body(std::move(declared));
+    }
+    return plan_body(vertex_count, face_count, std::move(declared));
+}
+
 }  // namespace plyswap::ply

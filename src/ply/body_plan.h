@@ -41,4 +41,14 @@ BodyPlan plan_body(double vertex_count, std::int64_t face_count, const LayoutRea
 // layout is moved out of `declared`, which otherwise keeps it.
 BodyPlan plan_body(double vertex_count, std::int64_t face_count, LayoutReader&& declared);
 
+// Whether the header has no element line at all: a PLY of no records, as
+// an empty scan is written. The command line reads it as the empty layout
+// it declares; the window tool, whose fixed records need both counts, goes
+// on refusing it through plan_body.
+bool declares_no_elements(const LayoutReader& declared);
+
+// The command line's plan of a binary body: a header of no element lines
+// is the empty layout it declares, any other header as plan_body has it.
+BodyPlan plan_stream_body(double vertex_count, std::int64_t face_count, LayoutReader&& declared);
+
 }  // namespace plyswap::ply

@@ -138,6 +138,15 @@ void HeaderReader::take_end_of_input() {
             return;
         }
     }
+    // A CR still pending in a header of LF or CR LF lines is a byte of the
+    // line, which then is no end_header.
+    if (ending_known_ && !pending_cr_ && line_.text_is("end_header")) {
+        finish_line(offset_);
+        header_.end_header_unterminated = header_.verdict == HeaderVerdict::accepted;
+        if (done()) {
+            return;
+        }
+    }
     header_.verdict = any_byte_ ? HeaderVerdict::no_end_header : HeaderVerdict::empty_input;
 }
 

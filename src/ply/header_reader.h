@@ -82,9 +82,14 @@ struct ReadHeader {
     // Bytes of the whole header, the end_header line's ending included:
     // where the body begins.
     std::uint64_t length = 0;
+    // end_header was the input's last bytes, with no line end after it:
+    // the header is whole all the same, and an output written from it is
+    // given the line end (`ending`) it lacks.
+    bool end_header_unterminated = false;
     std::uint64_t lines = 0;  // lines taken so far, or of the whole header
-    // How the end_header line ends (the records of a text body end so), and
-    // whether the header's lines end in more than one way.
+    // How the end_header line ends (the records of a text body end so; with
+    // no line end after it, how the line before it ends), and whether the
+    // header's lines end in more than one way.
     LineEnding ending = LineEnding::lf;
     bool mixed_endings = false;
     // The counts in the element lines' fixed columns, as the fixed records
@@ -123,7 +128,8 @@ public:
     // Takes the input's next bytes; returns how many belong to the header
     // (all of them, unless it ended among them).
     std::size_t take(std::span<const std::uint8_t> bytes);
-    // The input has no more bytes.
+    // The input has no more bytes: a last line of end_header, with no line
+    // end after it, ends the header.
     void take_end_of_input();
     bool done() const { return header_.verdict != HeaderVerdict::reading; }
 

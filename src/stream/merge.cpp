@@ -163,7 +163,7 @@ private:
                 return refuse(i, {std::string(ply::messages::cannot_read_file),
                                   std::string(ply::refusal_reason(header.verdict))});
             }
-            if (!header.layout.has_properties()) {
+            if (!header.layout.has_properties() && !ply::declares_no_elements(header.layout)) {
                 return refuse(i, {std::string(ply::stream_messages::no_properties_to_reshape)});
             }
             ply::BodyPlan body = ply::plan_declared_body(std::move(header.layout));
@@ -187,6 +187,7 @@ private:
             if (i == 0) {
                 first_ = std::move(body.layout);
                 first_ending_ = header.ending;
+                first_unterminated_ = header.end_header_unterminated;
                 report_.from = header.encoding;
                 continue;
             }
@@ -380,6 +381,11 @@ private:
                 return refuse(0, {rewriter.problem()});
             }
         }
+        // An end_header that ended its input is given its line end.
+        if (first_unterminated_) {
+            output_.put(bytes_of(request_.plain_header ? std::string_view("\n")
+                                                       : line_end_text(first_ending_)));
+        }
         return !output_.failed();
     }
 
@@ -514,6 +520,7 @@ private:
     std::vector<InputFacts> facts_;
     ply::RecordLayout first_;
     ply::LineEnding first_ending_ = ply::LineEnding::lf;
+    bool first_unterminated_ = false;
     std::optional<ply::ReshapePlan> plan_;
     std::vector<std::optional<std::int64_t>> counts_;
     std::vector<std::vector<std::int64_t>> shifts_;

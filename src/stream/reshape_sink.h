@@ -13,6 +13,7 @@
 #include "codec/record_walk.h"
 #include "codec/value_cast.h"
 #include "ply/reshape_plan.h"
+#include "stream/record_mends.h"
 
 namespace plyswap::stream {
 
@@ -33,9 +34,11 @@ public:
     // `shifts`, when given, holds for each field of `input` a number added
     // to every value of it (its items, for a list): vertex indices moved on
     // by the vertices merged before them.
+    // `mends`, when given, are a repair's changes to the records.
     ReshapeSink(const ply::RecordLayout& input, const ply::ReshapePlan& plan, Sink& inner,
-                const std::vector<std::int64_t>* shifts = nullptr)
-        : input_(input), plan_(plan), inner_(inner), shifts_(shifts) {}
+                const std::vector<std::int64_t>* shifts = nullptr,
+                const RecordMends* mends = nullptr)
+        : input_(input), plan_(plan), inner_(inner), shifts_(shifts), mends_(mends) {}
 
     void begin_record(const codec::WalkPlace& place) {
         kept_ =
@@ -43,6 +46,7 @@ public:
         if (kept_) {
             inner_.begin_record(place);
         }
+        outside_ = false;
     }
 
     codec::WalkEnd value(const codec::WalkPlace& place, const codec::Number& number) {
@@ -57,6 +61,15 @@ public:
         const bool count = place.field->is_list && !place.in_list;
         const ply::ValueType to = count ? planned.count_type : planned.type;
         codec::Number value = number;
+        if (mends_) {
+            if (count && mends_->zero_negative_counts && value.integer < 0) {
+                value.integer = 0;  // no items either way
+            }
+            if (mends_->face_field && f == *mends_->face_field && place.in_list &&
+                (value.integer < 0 || value.integer >= mends_->vertices)) {
+                outside_ = true;
+            }
+        }
         bool changed = value.type != to;
         if (!count && shifts_ && (*shifts_)[f] != 0 && ply::is_integer(value.type)) {
             value.integer += (*shifts_)[f];
@@ -85,7 +98,9 @@ public:
     }
 
     void end_record(const codec::WalkPlace& place) {
-        if (kept_) {
+        if (kept_ && outside_) {
+            inner_.abandon_record();  // a face a repair leaves out
+        } else if (kept_) {
             inner_.end_record(place);
         }
     }
@@ -104,7 +119,9 @@ private:
     const ply::ReshapePlan& plan_;
     Sink& inner_;
     const std::vector<std::int64_t>* shifts_;
+    const RecordMends* mends_;
     bool kept_ = true;
+    bool outside_ = false;
     std::uint64_t rounded_ = 0;
     std::optional<CastFault> fault_;
 };

@@ -15,7 +15,7 @@
 namespace plyswap::stream {
 
 StreamReport StreamConversion::run_reshaped(ply::ReadHeader& header, StreamReport report) {
-    if (!header.layout.has_properties()) {
+    if (!header.layout.has_properties() && !ply::declares_no_elements(header.layout)) {
         report.refusal = {std::string(ply::stream_messages::no_properties_to_reshape)};
         return report;
     }
@@ -54,6 +54,12 @@ StreamReport StreamConversion::run_reshaped(ply::ReadHeader& header, StreamRepor
     edits.input = &body.layout;
     edits.encoding = report.to;
     edits.plain = request_.plain_header;
+    const RecordMends* mends = request_.mends ? &*request_.mends : nullptr;
+    if (mends && mends->face_element && mends->faces_left_out > 0) {
+        edits.counts.assign(body.layout.elements.size(), std::nullopt);
+        edits.counts[*mends->face_element] =
+            body.layout.elements[*mends->face_element].records - mends->faces_left_out;
+    }
     std::string problem;
     if (!write_rewritten_header(header, edits, problem)) {
         if (!problem.empty()) {
@@ -74,7 +80,7 @@ StreamReport StreamConversion::run_reshaped(ply::ReadHeader& header, StreamRepor
     const bool text_in = report.from == ply::Encoding::ascii;
     const bool text_out = report.to == ply::Encoding::ascii;
     const bool values_rewritten = request_.float_as_double && text_out;
-    if (!plan.changes_records && !values_rewritten && report.from != report.to) {
+    if (!plan.changes_records && !values_rewritten && !mends && report.from != report.to) {
         // Only the header changes: the records go the usual ways.
         if (text_in || text_out) {
             convert_values(header, report);
@@ -105,6 +111,7 @@ StreamReport StreamConversion::run_reshaped(ply::ReadHeader& header, StreamRepor
     how.big_out = report.to == ply::Encoding::binary_big_endian;
     how.line_end = request_.plain_header ? std::string_view("\n") : line_end_text(header.ending);
     how.float_as_double = request_.float_as_double;
+    how.mends = mends;
     ReshapeOutcome outcome = walk_reshaped(body.layout, plan, input_, output_, how);
     report.rounded = outcome.rounded;
     report.negative_list_count = outcome.notes.negative_list_count;
@@ -174,6 +181,7 @@ bool StreamConversion::write_rewritten_header(const ply::ReadHeader& header,
             return false;
         }
     }
+    end_header_line_end(header, true, edits.plain);
     return !output_.failed();
 }
 

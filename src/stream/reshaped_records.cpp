@@ -13,7 +13,7 @@ namespace {
 template <typename Source, typename Writer>
 ReshapeOutcome walk(const ply::RecordLayout& input, const ply::ReshapePlan& plan, Source& source,
                     Writer& writer, const ReshapeWalk& how, InputWindow& in) {
-    ReshapeSink<Writer> sink(input, plan, writer, how.shifts);
+    ReshapeSink<Writer> sink(input, plan, writer, how.shifts, how.mends);
     ReshapeOutcome outcome;
     outcome.end = codec::walk_records(input, source, sink, outcome.notes, how.range);
     outcome.rounded = sink.rounded();
@@ -63,7 +63,7 @@ std::string describe(const CastFault& fault, const ply::RecordLayout& input,
 
 ReshapeOutcome walk_reshaped(const ply::RecordLayout& input, const ply::ReshapePlan& plan,
                              InputWindow& in, OutputWindow& out, const ReshapeWalk& how) {
-    if (!how.text_in && !how.text_out) {
+    if (!how.text_in && !how.text_out && !how.mends) {
         return walk_programmed(input, plan, in, out, how);
     }
     return walk_values(input, plan, in, out, how);

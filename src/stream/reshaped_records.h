@@ -34,6 +34,8 @@ struct ReshapeWalk {
     // Added to each field's values, by the field's place in the input.
     const std::vector<std::int64_t>* shifts = nullptr;
     codec::RecordRange range;
+    // A repair's changes to the records: these go by the walk over values.
+    const RecordMends* mends = nullptr;
 };
 
 struct ReshapeOutcome {

@@ -53,7 +53,7 @@ bool is_text_byte_blank(std::uint8_t byte) {
 // The plan for records read or written as text: the layout exactly as
 // declared, every property with its type.
 std::optional<ply::BodyPlan> text_plan(ply::ReadHeader& header, StreamReport& report) {
-    if (!header.layout.has_properties()) {
+    if (!header.layout.has_properties() && !ply::declares_no_elements(header.layout)) {
         report.refusal = {std::string(ply::stream_messages::no_property_types)};
         return std::nullopt;
     }
@@ -89,8 +89,13 @@ StreamReport StreamConversion::run() {
     }
     ply::ReadHeader& header = reader.header();
     report.from = header.encoding;
-    const bool reshaping = request_.reshape.any() || request_.plain_header;
-    report.to = request_.to.value_or(reshaping ? header.encoding : default_target(header.encoding));
+    const bool reshaping =
+        request_.reshape.any() || request_.plain_header || request_.mends.has_value();
+    // Floats written as doubles read them keep the encoding too, as every
+    // option that reshapes does; they change text alone.
+    const bool keeps_encoding = reshaping || request_.float_as_double;
+    report.to =
+        request_.to.value_or(keeps_encoding ? header.encoding : default_target(header.encoding));
     if (reshaping || (request_.float_as_double && report.to == ply::Encoding::ascii &&
                       report.from == ply::Encoding::ascii)) {
         return run_reshaped(header, report);
@@ -106,7 +111,8 @@ StreamReport StreamConversion::run() {
                 return report;
             }
         } else {
-            plan = ply::plan_body(header.vertex_count, header.face_count, std::move(header.layout));
+            plan = ply::plan_stream_body(header.vertex_count, header.face_count,
+                                         std::move(header.layout));
             if (!plan->refusal_rows.empty()) {
                 for (const std::string_view row : plan->refusal_rows) {
                     report.refusal.emplace_back(row);
@@ -272,6 +278,7 @@ bool StreamConversion::write_header(const ply::ReadHeader& header,
             output_.put(bytes_of(ply::encoding_word(*new_encoding)));
         }
         output_.put(kept.subspan(end));
+        end_header_line_end(header, new_encoding.has_value());
         return !output_.failed();
     }
     // Read a second time from the start, which rewind_to(0) went back to.
@@ -287,7 +294,16 @@ bool StreamConversion::write_header(const ply::ReadHeader& header,
         }
         copy_input(header.length - end);
     }
+    end_header_line_end(header, new_encoding.has_value());
     return !output_.failed();
+}
+
+void StreamConversion::end_header_line_end(const ply::ReadHeader& header, bool converting,
+                                           bool plain) {
+    // A copy stays byte for byte what it copies.
+    if (converting && header.end_header_unterminated) {
+        output_.put(bytes_of(plain ? std::string_view("\n") : line_end_text(header.ending)));
+    }
 }
 
 void StreamConversion::copy_input(std::uint64_t count) {

@@ -18,6 +18,7 @@
 #include "ply/header_rewrite.h"
 #include "ply/record_layout.h"
 #include "ply/reshape_plan.h"
+#include "stream/record_mends.h"
 #include "stream/input_window.h"
 #include "stream/output_window.h"
 
@@ -53,6 +54,9 @@ struct StreamRequest {
     ply::ReshapeRequest reshape;
     bool plain_header = false;
     bool float_as_double = false;
+    // A repair's changes to the records; the face count lowered by those
+    // it leaves out.
+    std::optional<RecordMends> mends;
 };
 
 enum class StreamResult {
@@ -102,6 +106,9 @@ public:
 private:
     bool read_header(ply::HeaderReader& reader, StreamReport& report);
     bool write_header(const ply::ReadHeader& header, std::optional<ply::Encoding> new_encoding);
+    // The line end a header whose end_header ended the input lacks, given
+    // to a converted output (LF for a plain header); a copy gets none.
+    void end_header_line_end(const ply::ReadHeader& header, bool converting, bool plain = false);
     void forget_kept_header();
     void copy_input(std::uint64_t count);
     void copy_rest(StreamReport& report, bool is_tail);

@@ -39,8 +39,18 @@ std::optional<std::uint8_t> TextValues::skip_blanks() {
 void TextValues::take_line_end() {
     const bool cr = input_.bytes()[0] == carriage_return;
     input_.consume(1);
+    bool pair = false;
     if (cr && !cr_lines_ && input_.ensure(1) && input_.bytes()[0] == line_feed) {
         input_.consume(1);
+        pair = true;
+    }
+    if (watched_ && !other_line_end_) {
+        const ply::LineEnding ending = pair ? ply::LineEnding::crlf
+                                       : cr ? ply::LineEnding::cr
+                                            : ply::LineEnding::lf;
+        if (ending != *watched_) {
+            other_line_end_ = OtherLineEnd{line_, ending};
+        }
     }
     ++line_;
 }

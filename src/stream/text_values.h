@@ -13,6 +13,7 @@
 
 #include "codec/record_walk.h"
 #include "codec/value_fault.h"
+#include "ply/header_reader.h"
 #include "stream/input_window.h"
 
 namespace plyswap::stream {
@@ -42,6 +43,16 @@ public:
     const std::optional<codec::ValueFault>& fault() const { return fault_; }
     std::uint64_t line() const { return line_; }
 
+    // From now on, each line end taken is held against the header's: the
+    // first line that ends otherwise (a reader that splits the body at the
+    // header's line end reads it wrongly) is kept, with how it ends.
+    void watch_line_ends(ply::LineEnding header) { watched_ = header; }
+    struct OtherLineEnd {
+        std::uint64_t line = 0;
+        ply::LineEnding ending = ply::LineEnding::lf;
+    };
+    const std::optional<OtherLineEnd>& other_line_end() const { return other_line_end_; }
+
 private:
     // Skips spaces and tabs; the byte after them, or none at the input's end.
     std::optional<std::uint8_t> skip_blanks();
@@ -56,6 +67,8 @@ private:
     std::size_t longest_;  // what the buffer can hold of one value
     bool cr_lines_;
     std::optional<codec::ValueFault> fault_;
+    std::optional<ply::LineEnding> watched_;
+    std::optional<OtherLineEnd> other_line_end_;
 };
 
 }  // namespace plyswap::stream

@@ -100,6 +100,26 @@ std::vector<Case> cases() {
     const std::string text_header =
         "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty uchar c\n"
         "end_header\n";
+    const auto with_endings = [&](const std::string& ending) {
+        std::string lines = text_header;
+        for (std::size_t at = 0; (at = lines.find('\n', at)) != std::string::npos;) {
+            lines.replace(at, 1, ending);
+            at += ending.size();
+        }
+        return lines;
+    };
+    // The mesh's header with its face list of another index type or name.
+    const auto faces_as = [&](const std::string& list, const std::string& order) {
+        std::string lines = with_faces(2);
+        lines.replace(lines.find("uchar int vertex_indices"), 24, list);
+        lines.replace(lines.find("little"), 6, order);
+        return lines;
+    };
+    const std::string uchar_indices = faces_as("uchar uchar vertex_indices", "little");
+    const std::string ushort_indices = faces_as("uchar ushort vertex_indices", "big");
+    const std::string named_index = faces_as("uchar int vertex_index", "little");
+    const std::string crlf_header = with_endings("\r\n");
+    const std::string cr_header = with_endings("\r");
     return {
         {"sound", join({text(with_faces(2)), vertices, triangle, triangle}), {}},
         {"a count one too large",
@@ -240,6 +260,112 @@ std::vector<Case> cases() {
                     "element vertex 1\nproperty uchar a\nend_header\n"),
                Bytes{7}}),
          {}},
+        {"a header of no elements", text("ply\nformat binary_little_endian 1.0\nend_header\n"), {}},
+        {"a text header of no elements, CR LF",
+         text("ply\r\nformat ascii 1.0\r\ncomment empty\r\nend_header\r\n"),
+         {}},
+        {"no elements, and text after them",
+         text("ply\nformat ascii 1.0\nend_header\n1 2\n"),
+         {{"tail", Severity::warning, "4 bytes of text after the last record"}}},
+        {"no elements, and blank lines after them",
+         text("ply\nformat ascii 1.0\nend_header\n\n \n"),
+         {}},
+        {"end_header the file's last bytes",
+         text("ply\nformat binary_big_endian 1.0\nelement vertex 0\nproperty float x\nend_header"),
+         {{"end_header_unterminated", Severity::note,
+           "end_header ends the file with no line end after it", 5}}},
+        {"end_header last, and a record due",
+         text("ply\r\nformat ascii 1.0\r\nelement vertex 1\r\nproperty float x\r\nend_header"),
+         {{"end_header_unterminated", Severity::note, "end_header ends the file", 5},
+          {"body_ends_early",
+           Severity::error,
+           "the text ends 1 line before the last record, in record 0 of element vertex",
+           {},
+           "vertex",
+           0,
+           {},
+           6}}},
+        {"an index list of uchar holding the vertex count",
+         join({text(uchar_indices), vertices, Bytes{3, 0, 1, 2, 3, 2, 3, 0}}),
+         {{"index_out_of_range",
+           Severity::warning,
+           "1 vertex index outside [0, 3)",
+           {},
+           "face",
+           1,
+           uchar_indices.size() + 36 + 4}}},
+        {"an index list of ushort holding the vertex count",
+         join(
+             {text(ushort_indices), Bytes(36, 0), Bytes{3, 0, 0, 0, 1, 0, 2, 3, 0, 1, 0, 3, 0, 2}}),
+         {{"index_out_of_range",
+           Severity::warning,
+           "1 vertex index outside [0, 3)",
+           {},
+           "face",
+           1,
+           ushort_indices.size() + 36 + 7}}},
+        {"a face list named vertex_index",
+         join({text(named_index), vertices, triangle, Bytes{3}, le32({2, 1, 5})}),
+         {{"index_out_of_range",
+           Severity::warning,
+           "1 vertex index outside [0, 3)",
+           {},
+           "face",
+           1,
+           named_index.size() + 36 + 13}}},
+        {"every face of the same negative count",
+         join({text("ply\nformat binary_little_endian 1.0\nelement vertex 1\nproperty uchar v\n"
+                    "element face 4\nproperty list char int vertex_indices\nend_header\n"),
+               Bytes{7, 0xfe, 0xfe, 0xfe, 0xfe}}),
+         {{"negative_count",
+           Severity::warning,
+           "4 negative list counts, read as no items",
+           {},
+           "face",
+           0}}},
+        {"every record of the same negative count, nothing inspected",
+         join({text("ply\nformat binary_big_endian 1.0\nelement strip 3\n"
+                    "property list int uchar s\nend_header\n"),
+               Bytes(12, 0xff)}),
+         {{"negative_count", Severity::warning, "3 negative list counts", {}, "strip", 0}}},
+        {"LF lines, and a body line ending in a lone CR",
+         text(text_header + "1 2\n3 4\r5 6\n"),
+         {{"line_end",
+           Severity::warning,
+           "line 8 ends in a lone CR, not in LF",
+           {},
+           {},
+           {},
+           {},
+           8}}},
+        {"LF lines, and a body of CR LF lines",
+         text(text_header + "1 2\r\n3 4\r\n5 6\r\n"),
+         {{"line_end", Severity::warning, "line 7 ends in CR LF, not in LF", {}, {}, {}, {}, 7}}},
+        {"CR LF lines, and a body line ending in LF",
+         text(crlf_header + "1 2\r\n3 4\n5 6\r\n"),
+         {{"line_end", Severity::warning, "line 8 ends in LF, not in CR LF", {}, {}, {}, {}, 8}}},
+        {"lone CR lines, and a body line ending in LF",
+         text(cr_header + "1 2\r3 4\n5 6\r"),
+         {{"line_end",
+           Severity::warning,
+           "line 8 ends in LF, not in a lone CR",
+           {},
+           {},
+           {},
+           {},
+           8}}},
+        {"a value at fault on a line of another ending",
+         text(text_header + "x 2\r\n3 4\n5 6\n"),
+         {{"value",
+           Severity::error,
+           "line 7, element vertex, record 0, property x",
+           {},
+           "vertex",
+           0,
+           {},
+           7},
+          {"line_end", Severity::warning, "line 7 ends in CR LF", {}, {}, {}, {}, 7}}},
+        {"the last line without its line end", text(text_header + "1 2\n3 4\n5 6"), {}},
         {"fixed records without a face count",
          text("ply\nformat binary_big_endian 1.0\ncomment\nelement vertex 1\nend_header\n"),
          {{"refused", Severity::error, "FACE NOT FOUND!"}}},
@@ -270,6 +396,196 @@ TEST(FileCheck, EachProblemIsFoundWhereItIs) {
                 EXPECT_EQ(finding.line, expected.line);
             }
         }
+    }
+}
+
+// An index equal to the vertex count is the first outside them, whatever
+// its type, the length of its face and its place there: the scalar loops
+// take the types of 1 and 2 bytes and what the vector loops leave of a
+// piece (the last indices of its last faces), the vector loops the rest.
+// Each face's indices run through the vertices, the last of them among them.
+TEST(FileCheck, AnIndexEqualToTheVertexCountIsOutsideWhereverItLies) {
+    constexpr std::uint64_t vertex_count = 5;
+    constexpr std::int64_t faces = 7;
+    const std::pair<const char*, std::size_t> types[] = {
+        {"char", 1}, {"uchar", 1}, {"short", 2}, {"ushort", 2}, {"int", 4}, {"uint", 4},
+    };
+    for (const ByteOrder order : {ByteOrder::little, ByteOrder::big}) {
+        const bool big = order == ByteOrder::big;
+        for (const auto& [type, size] : types) {
+            const std::string header =
+                std::string("ply\nformat binary_") + (big ? "big" : "little") +
+                "_endian 1.0\nelement vertex 5\nproperty uchar v\nelement face 7\n"
+                "property list uchar " +
+                type + " vertex_indices\nend_header\n";
+            const auto put = [&, size = size](Bytes& bytes, std::uint64_t value) {
+                for (std::size_t i = 0; i < size; ++i) {
+                    const std::size_t shift = 8 * (big ? size - 1 - i : i);
+                    bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+                }
+            };
+            for (std::uint64_t length = 1; length <= 16; ++length) {
+                for (const std::int64_t at_face : {std::int64_t{0}, std::int64_t{3}, faces - 1}) {
+                    for (std::uint64_t at_index = 0; at_index < length; ++at_index) {
+                        Bytes file = join({text(header), Bytes{0, 1, 2, 3, 4}});
+                        for (std::int64_t f = 0; f < faces; ++f) {
+                            file.push_back(static_cast<std::uint8_t>(length));
+                            for (std::uint64_t i = 0; i < length; ++i) {
+                                put(file, f == at_face && i == at_index
+                                              ? vertex_count
+                                              : (static_cast<std::uint64_t>(f) + i) % vertex_count);
+                            }
+                        }
+                        const std::uint64_t record_at =
+                            header.size() + 5 +
+                            static_cast<std::uint64_t>(at_face) * (1 + length * size);
+                        const std::string says =
+                            "element face: 1 vertex index outside [0, 5); the first in record " +
+                            std::to_string(at_face) + ", at byte " + std::to_string(record_at);
+                        for (const std::size_t piece :
+                             {std::size_t{64}, std::size_t{1} << 20, std::size_t{0}}) {
+                            SCOPED_TRACE(std::string(type) + (big ? ", big" : ", little") +
+                                         ", faces of " + std::to_string(length) + ", face " +
+                                         std::to_string(at_face) + ", index " +
+                                         std::to_string(at_index) + ", pieces of " +
+                                         std::to_string(piece));
+                            const check::FileCheck result = check(file, false, piece);
+                            EXPECT_EQ(result.findings.size(), 1u);
+                            if (!result.findings.empty()) {
+                                EXPECT_EQ(result.findings[0].message, says);
+                                EXPECT_EQ(result.findings[0].offset, record_at);
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The bytes after the last record are said to seem an extra line end after
+// end_header only when the body begins with a line end and is longer by
+// just its bytes; whole messages compared.
+TEST(FileCheck, AnExtraLineEndIsSuspectedOnlyWhenTheBodyIsLongerByJustThat) {
+    const std::string lf_header =
+        "ply\nformat binary_little_endian 1.0\nelement vertex 2\nproperty uchar v\nend_header\n";
+    std::string crlf_header = lf_header;
+    for (std::size_t at = 0; (at = crlf_header.find('\n', at)) != std::string::npos; at += 2) {
+        crlf_header.replace(at, 1, "\r\n");
+    }
+    const std::string remark = ": end_header seems to be followed by an extra line end";
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"an LF, then the records", join({text(lf_header), Bytes{'\n', 7, 8}}),
+         "1 byte after the last record" + remark},
+        {"a CR LF, then the records", join({text(crlf_header), Bytes{'\r', '\n', 7, 8}}),
+         "2 bytes after the last record" + remark},
+        {"a lone CR, then the records", join({text(lf_header), Bytes{'\r', 7, 8}}),
+         "1 byte after the last record" + remark},
+        {"records beginning with an LF, and two bytes more",
+         join({text(lf_header), Bytes{'\n', 7, 8, 9}}), "2 bytes after the last record"},
+        {"records beginning with a CR LF, and one byte more",
+         join({text(lf_header), Bytes{'\r', '\n', 7}}), "1 byte after the last record"},
+        {"records beginning with a CR LF, and three bytes more",
+         join({text(crlf_header), Bytes{'\r', '\n', 7, 8, 9}}), "3 bytes after the last record"},
+        {"a byte more, the records beginning with none", join({text(lf_header), Bytes{7, 8, '\n'}}),
+         "1 byte after the last record"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::size_t piece : {std::size_t{64}, std::size_t{0}}) {
+            const check::FileCheck result = check(c.file, false, piece);
+            ASSERT_EQ(result.findings.size(), 1u);
+            EXPECT_EQ(result.findings[0].kind, "tail");
+            EXPECT_EQ(result.findings[0].message, c.message);
+        }
+    }
+}
+
+// Text that ends inside a record names that record, counted in its
+// element, and the line the text ends on; text that ends between records
+// names the next. Whole messages compared.
+TEST(FileCheck, TextEndingInsideARecordNamesItsRecordAndLine) {
+    const std::string header =
+        "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty uchar c\n"
+        "element face 2\nproperty list uchar int vertex_indices\nend_header\n";
+    std::string crlf_header = header;
+    for (std::size_t at = 0; (at = crlf_header.find('\n', at)) != std::string::npos; at += 2) {
+        crlf_header.replace(at, 1, "\r\n");
+    }
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string element;
+        std::int64_t record;
+        std::uint64_t line;
+        std::string message;
+        std::size_t faults = 0;  // values at fault before
+    };
+    const Case cases[] = {
+        {"inside the first record", header + "1", "vertex", 0, 9,
+         "the text ends 5 lines before the last record, in record 0 of element vertex"},
+        {"inside the second record", header + "1 2\n3", "vertex", 1, 10,
+         "the text ends 4 lines before the last record, in record 1 of element vertex"},
+        {"inside the last vertex, blanks after its value", header + "1 2\n3 4\n5  ", "vertex", 2,
+         11, "the text ends 3 lines before the last record, in record 2 of element vertex"},
+        {"between the elements", header + "1 2\n3 4\n5 6\n", "face", 0, 12,
+         "the text ends 2 lines before the last record, in record 0 of element face"},
+        {"inside a face's list", header + "1 2\n3 4\n5 6\n3 0", "face", 0, 12,
+         "the text ends 2 lines before the last record, in record 0 of element face"},
+        {"inside the last face", header + "1 2\n3 4\n5 6\n3 0 1 2\n3 0 1", "face", 1, 13,
+         "the text ends 1 line before the last record, in record 1 of element face"},
+        {"CR LF lines, inside the second record", crlf_header + "1 2\r\n3", "vertex", 1, 10,
+         "the text ends 4 lines before the last record, in record 1 of element vertex"},
+        {"after a value at fault", header + "x 2\n3", "vertex", 1, 10,
+         "the text ends 4 lines before the last record, in record 1 of element vertex", 1},
+        {"after a blank line", header + "1 2\n\n3", "vertex", 1, 11,
+         "the text ends 4 lines before the last record, in record 1 of element vertex", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const check::FileCheck result = check(text(c.file));
+        ASSERT_EQ(result.findings.size(), c.faults + 1);
+        const Finding& end = result.findings.back();
+        EXPECT_EQ(end.kind, "body_ends_early");
+        EXPECT_EQ(end.message, c.message);
+        EXPECT_EQ(end.element, c.element);
+        EXPECT_EQ(end.record, c.record);
+        EXPECT_EQ(end.line, c.line);
+    }
+}
+
+// Blank lines after the last record of a text body (spaces, tabs, line ends
+// of any kind) are no tail; anything else after it is, counted from the end
+// of the last record's line.
+TEST(FileCheck, BlankLinesAfterTheLastTextRecordAreNoTail) {
+    const std::string file =
+        "ply\nformat ascii 1.0\nelement vertex 2\nproperty float x\nend_header\n1\n2\n";
+    struct Case {
+        const char* after;
+        std::uint64_t tail;
+    };
+    const Case cases[] = {
+        {"", 0},         {"\n", 0},  {"\n\n\n", 0}, {"  \t\n", 0},    {"\r\n\r\n", 0},   {"\r", 0},
+        {" \t \n\t", 0}, {"3\n", 2}, {"\n\n3", 3},  {"\n# end\n", 7}, {"\t\n\x01\n", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.after)));
+        const check::FileCheck result = check(text(file + c.after));
+        EXPECT_EQ(result.tail_bytes, c.tail);
+        if (c.tail == 0) {
+            EXPECT_TRUE(result.findings.empty()) << result.findings[0].message;
+            continue;
+        }
+        ASSERT_EQ(result.findings.size(), 1u);
+        EXPECT_EQ(result.findings[0].kind, "tail");
+        EXPECT_EQ(result.findings[0].message,
+                  std::to_string(c.tail) + " bytes of text after the last record");
+        EXPECT_EQ(result.findings[0].offset, file.size());
     }
 }
 

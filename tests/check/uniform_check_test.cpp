@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "ply/header_reader.h"
@@ -142,7 +144,7 @@ TEST(UniformCheck, CountsFindingsAndStopsAtThePieceOfTheFirstRecordOfAnotherShap
                 check::Inspections inspections(body.layout);
                 const auto from =
                     check::check_uniform_records(body.layout, order == ByteOrder::big, body.start,
-                                                 in, inspections, {piece, threads});
+                                                 in, inspections, {piece, threads, nullptr});
                 ASSERT_TRUE(from.has_value());
                 EXPECT_EQ(from->element, c.element);
                 EXPECT_EQ(from->record, c.record);
@@ -168,14 +170,82 @@ TEST(UniformCheck, CountsFindingsAndStopsAtThePieceOfTheFirstRecordOfAnotherShap
     }
 }
 
+// Pieces past the first that fails may be checked before it fails, by the
+// other thread: what they found is the walk's to count, not the pass's.
+// The order of the pieces is set here, so no timing decides it. Faces hold
+// two lists of 18 bytes in all, three indices and one other item as a
+// rule; face 9 has two of each, as long, so the pieces after it still lie
+// on whole records and pass. Pieces of three faces or four vertices:
+// vertices in pieces 0 to 2, faces in 3 to 9; face 9 fails piece 6, and
+// the index outside at face 13 lies in piece 7.
+TEST(UniformCheck, PiecesCheckedAfterTheOneThatFailedAddNothing) {
+    PlyFile file = mesh();
+    PlyElement& face = file.elements[1];
+    face.properties.push_back({"int", "other", "uchar"});
+    for (std::size_t f = 0; f < face_count; ++f) {
+        face.records[f].push_back(list_of({7}));
+    }
+    face.records[9] = {list_of({0, 1}), list_of({7, 7})};
+    face.records[13][0] = list_of({0, vertex_count, 1});
+    file.elements[0].records[2][0] = {bits(NAN)};
+    constexpr std::size_t two_lists_piece = 54;
+    constexpr std::uint64_t pieces = 10;
+    struct Order {
+        const char* name;
+        std::function<std::uint64_t(std::uint64_t)> piece_at;
+    };
+    const Order orders[] = {
+        {"their own order", nullptr},
+        {"piece 7 before piece 6",
+         [](std::uint64_t turn) { return turn == 6   ? 7
+                                         : turn == 7 ? 6
+                                                     : turn; }},
+        {"last to first", [](std::uint64_t turn) { return pieces - 1 - turn; }},
+    };
+    for (const ByteOrder order : {ByteOrder::little, ByteOrder::big}) {
+        const Bytes bytes = encode_declared(file, order);
+        const Body body = body_of(bytes);
+        for (const Order& o : orders) {
+            for (const unsigned threads : {1u, 2u}) {
+                SCOPED_TRACE(std::string(o.name) + ", threads " + std::to_string(threads) +
+                             (order == ByteOrder::big ? ", big" : ", little"));
+                MemoryInput in(bytes);
+                check::Inspections inspections(body.layout);
+                std::atomic<std::uint64_t> turns{0};
+                check::UniformCheckOptions options{two_lists_piece, threads, nullptr};
+                if (o.piece_at) {
+                    options.piece_at = [&](std::uint64_t turn) {
+                        ++turns;
+                        return o.piece_at(turn);
+                    };
+                }
+                const auto from = check::check_uniform_records(
+                    body.layout, order == ByteOrder::big, body.start, in, inspections, options);
+                ASSERT_TRUE(from.has_value());
+                EXPECT_EQ(from->element, 1u);
+                EXPECT_EQ(from->record, 9);
+                EXPECT_EQ(from->offset, body.start + vertex_count * 12 + 9 * 18);
+                using Kind = check::Inspections::Kind;
+                EXPECT_EQ(inspections.tally(1, Kind::out_of_range).count, 0u);
+                const check::Tally nan = inspections.tally(0, Kind::non_finite);
+                EXPECT_EQ(nan.count, 1u);
+                EXPECT_EQ(nan.first_record, 2);
+                if (o.piece_at) {
+                    EXPECT_EQ(turns.load(), pieces) << "every piece is taken in its turn";
+                }
+            }
+        }
+    }
+}
+
 TEST(UniformCheck, LeavesAPipeToTheWalk) {
     const Bytes file = encode_declared(mesh(), ByteOrder::little);
     const Body body = body_of(file);
     MemoryInput pipe(file, {.rewindable = false});
     check::Inspections inspections(body.layout);
-    EXPECT_FALSE(
-        check::check_uniform_records(body.layout, false, body.start, pipe, inspections, {piece, 2})
-            .has_value());
+    EXPECT_FALSE(check::check_uniform_records(body.layout, false, body.start, pipe, inspections,
+                                              {piece, 2, nullptr})
+                     .has_value());
 }
 
 }  // namespace

@@ -75,8 +75,6 @@ std::vector<Case> cases() {
         {"CR LF first line of another word", "pl\r\n", HeaderVerdict::not_ply},
         {"no end_header", "ply\nformat ascii 1.0\nelement vertex 1\n",
          HeaderVerdict::no_end_header},
-        {"end_header without its line end", "ply\nformat ascii 1.0\nend_header",
-         HeaderVerdict::no_end_header},
         {"no format line", "ply\ncomment x\nend_header\n", HeaderVerdict::no_format_line},
         {"unknown encoding", "ply\nformat binary 1.0\nend_header\n", HeaderVerdict::unknown_format},
         {"element before the format line", "ply\nelement vertex 1\nformat ascii 1.0\nend_header\n",
@@ -125,6 +123,59 @@ TEST(HeaderReader, TheHeaderEndsWithItsLastLineEndEvenWithNoBodyYet) {
     EXPECT_EQ(cr.verdict, HeaderVerdict::accepted);
     const Read lf = read_in_pieces("ply\nformat ascii 1.0\nend_header\n", SIZE_MAX, false);
     EXPECT_EQ(lf.verdict, HeaderVerdict::accepted);
+}
+
+// end_header as the input's last bytes ends the header all the same, its
+// missing line end noted, the ending the lines before it had kept for it;
+// any other last line without its line end leaves the header unfinished.
+TEST(HeaderReader, EndHeaderEndingTheInputEndsTheHeader) {
+    struct Case {
+        const char* name;
+        std::string text;
+        HeaderVerdict verdict;
+        LineEnding ending = LineEnding::lf;
+        std::uint64_t lines = 0;  // of an accepted header
+    };
+    const Case cases[] = {
+        {"LF lines", "ply\nformat ascii 1.0\nelement v 0\nproperty uchar x\nend_header",
+         HeaderVerdict::accepted, LineEnding::lf, 5},
+        {"CR LF lines", "ply\r\nformat binary_little_endian 1.0\r\nend_header",
+         HeaderVerdict::accepted, LineEnding::crlf, 3},
+        {"lone CR lines", "ply\rformat binary_big_endian 1.0\rend_header", HeaderVerdict::accepted,
+         LineEnding::cr, 3},
+        {"blanks around it", "ply\nformat ascii 1.0\n  end_header  ", HeaderVerdict::accepted,
+         LineEnding::lf, 3},
+        {"a CR after it in LF lines is a byte of the line", "ply\nformat ascii 1.0\nend_header\r",
+         HeaderVerdict::no_end_header},
+        {"half a CR LF", "ply\r\nformat ascii 1.0\r\nend_header\r", HeaderVerdict::no_end_header},
+        {"another word", "ply\nformat ascii 1.0\nend_headers", HeaderVerdict::no_end_header},
+        {"a comment last", "ply\nformat ascii 1.0\ncomment end_header",
+         HeaderVerdict::no_end_header},
+        {"before any format line", "ply\nend_header", HeaderVerdict::no_format_line},
+        {"the first line only", "ply", HeaderVerdict::no_end_header},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{4}, SIZE_MAX}) {
+            SCOPED_TRACE(piece);
+            const Read unended = read_in_pieces(c.text, piece, false);
+            EXPECT_EQ(unended.verdict, HeaderVerdict::reading) << "more bytes may still come";
+            const Read read = read_in_pieces(c.text, piece);
+            EXPECT_EQ(read.verdict, c.verdict);
+            const bool accepted = c.verdict == HeaderVerdict::accepted;
+            EXPECT_EQ(read.header.end_header_unterminated, accepted);
+            if (accepted) {
+                EXPECT_EQ(read.header.length, c.text.size());
+                EXPECT_EQ(read.header.ending, c.ending);
+                EXPECT_FALSE(read.header.mixed_endings);
+                EXPECT_EQ(read.header.lines, c.lines);
+            }
+        }
+    }
+    // With its line end it is no such header.
+    const Read ended = read_in_pieces("ply\nformat ascii 1.0\nend_header\n", SIZE_MAX);
+    EXPECT_EQ(ended.verdict, HeaderVerdict::accepted);
+    EXPECT_FALSE(ended.header.end_header_unterminated);
 }
 
 TEST(HeaderReader, VersionCountsLayoutAndWhatTheCheckerNotes) {

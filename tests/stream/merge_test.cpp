@@ -146,6 +146,25 @@ TEST(Merge, PointCloudsAndAnInputOfNoRecords) {
     EXPECT_TRUE(merged.output == testing::encode_declared(whole, ByteOrder::big));
 }
 
+// A first input whose end_header ends it gives the merged header its line
+// end; files of no element lines merge into one.
+TEST(Merge, AnEndHeaderWithoutItsLineEndAndFilesOfNoElements) {
+    const Merged counted = merge({bytes_of("ply\r\nformat ascii 1.0\r\nelement vertex 0\r\n"
+                                           "property uchar c\r\nend_header"),
+                                  bytes_of("ply\nformat ascii 1.0\nelement vertex 2\n"
+                                           "property uchar c\nend_header\n7\n8\n")},
+                                 Encoding::binary_big_endian);
+    ASSERT_EQ(counted.report.result, StreamResult::converted);
+    EXPECT_EQ(text_of(counted.output),
+              "ply\r\nformat binary_big_endian 1.0\r\nelement vertex 2\r\nproperty uchar c\r\n"
+              "end_header\r\n\x07\x08");
+    const Merged empty = merge({bytes_of("ply\nformat binary_little_endian 1.0\nend_header\n"),
+                                bytes_of("ply\nformat ascii 1.0\nend_header\n")},
+                               Encoding::ascii);
+    ASSERT_EQ(empty.report.result, StreamResult::converted);
+    EXPECT_EQ(text_of(empty.output), "ply\nformat ascii 1.0\nend_header\n");
+}
+
 TEST(Merge, TheFirstDifferenceIsNamedAndNothingMergedThatDoesNotFit) {
     const PlyFile a = mesh(3, 0, {{0, 1, 2}}, {0, 2});
     PlyFile other_type = a;

@@ -277,6 +277,16 @@ TEST(ReshapeConversion, FloatsAsTextThatDoublesReadBackExactly) {
         const Streamed back = reshape(text.output, {}, Encoding::binary_little_endian);
         EXPECT_EQ(back.output, binary);
     }
+    // Without --to the encoding stays: text is rewritten as text, a binary
+    // file (which holds no text) is copied as it is.
+    const Streamed text = reshape(binary, {}, Encoding::ascii);
+    const Streamed rewritten = reshape(text.output, {}, std::nullopt, false, true);
+    EXPECT_EQ(rewritten.report.to, Encoding::ascii);
+    EXPECT_EQ(reshape(rewritten.output, {}, Encoding::binary_little_endian).output, binary);
+    EXPECT_NE(rewritten.output, text.output);
+    const Streamed kept = reshape(binary, {}, std::nullopt, false, true);
+    EXPECT_EQ(kept.report.to, Encoding::binary_little_endian);
+    EXPECT_EQ(kept.output, binary);
 }
 
 TEST(ReshapeConversion, RenamesAndAPlainHeaderWithTheRecordsAsTheyWere) {

@@ -93,7 +93,8 @@ std::vector<Input> inputs() {
     huge.insert(huge.end(), 50, 0x41);
     all.push_back({"a vertex count of twenty million over 50 bytes", huge});
     // Refused: the window tool's rows, and nothing written.
-    all.push_back({"no vertex count", bytes_of("ply\nformat binary_big_endian 1.0\nend_header\n")});
+    all.push_back({"no vertex count", bytes_of("ply\nformat binary_big_endian 1.0\ncomment\n"
+                                               "element face 1\nend_header\n")});
     all.push_back({"not ply", bytes_of("plx\nformat binary_big_endian 1.0\nend_header\n")});
     all.push_back({"an unknown type", bytes_of("ply\nformat binary_big_endian 1.0\nelement v 1\n"
                                                "property quad x\nend_header\n")});
@@ -165,6 +166,82 @@ TEST(StreamConversion, AFileAlreadyInTheOrderAskedForIsCopiedOrLeftAlone) {
     const Streamed left = stream(input, request);
     EXPECT_EQ(left.report.result, StreamResult::unchanged);
     EXPECT_EQ(left.output, Bytes{});
+}
+
+// A header of no element lines is the empty file the format allows, and a
+// header whose end_header is the input's last bytes is whole: each goes
+// into every encoding, the format line's word replaced and a missing line
+// end written in the header's own style; into its own encoding it is
+// copied byte for byte. What follows an empty header is its tail.
+TEST(StreamConversion, NoElementsAndEndHeaderLastConvertIntoEveryEncoding) {
+    struct Case {
+        const char* name;
+        std::string header;  // FORMAT stands for the encoding word
+        std::string added;   // the line end a conversion gives it
+        std::string tail = "";
+    };
+    const Case cases[] = {
+        {"no elements", "ply\nformat FORMAT 1.0\nend_header\n", ""},
+        {"no elements, a comment, CR LF",
+         "ply\r\nformat FORMAT 1.0\r\ncomment empty scan\r\nend_header\r\n", ""},
+        {"no elements, lone CRs", "ply\rformat FORMAT 1.0\rend_header\r", ""},
+        {"no elements, and a tail", "ply\nformat FORMAT 1.0\nend_header\n", "", "tail"},
+        {"no elements, end_header last", "ply\nformat FORMAT 1.0\nend_header", "\n"},
+        {"no records, end_header last",
+         "ply\nformat FORMAT 1.0\nelement vertex 0\nproperty float x\nend_header", "\n"},
+        {"end_header last after CR LF",
+         "ply\r\nformat FORMAT 1.0\r\nelement vertex 0\r\nproperty float x\r\nend_header",
+         "\r\n"},
+        {"end_header last after lone CRs", "ply\rformat FORMAT 1.0\rend_header", "\r"},
+    };
+    const auto with_word = [](std::string text, const std::string& word) {
+        text.replace(text.find("FORMAT"), 6, word);
+        return text;
+    };
+    const std::pair<Encoding, std::string> encodings[] = {
+        {Encoding::ascii, "ascii"},
+        {Encoding::binary_big_endian, "binary_big_endian"},
+        {Encoding::binary_little_endian, "binary_little_endian"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [from, from_word] : encodings) {
+            const Bytes input = bytes_of(with_word(c.header, from_word) + c.tail);
+            for (const auto& [to, to_word] : encodings) {
+                SCOPED_TRACE(std::string(c.name) + ", " + from_word + " to " + to_word);
+                stream::StreamRequest request;
+                request.to = to;
+                for (const std::size_t piece : {std::size_t{1}, SIZE_MAX}) {
+                    const Streamed result = stream(input, request, {.piece = piece});
+                    if (from == to) {
+                        EXPECT_EQ(result.report.result, StreamResult::unchanged);
+                        EXPECT_EQ(result.output, input);
+                        continue;
+                    }
+                    EXPECT_EQ(result.report.result, StreamResult::converted)
+                        << (result.report.refusal.empty() ? "" : result.report.refusal[0]);
+                    EXPECT_EQ(result.output,
+                              bytes_of(with_word(c.header, to_word) + c.added + c.tail));
+                    EXPECT_EQ(result.report.tail_bytes, c.tail.size());
+                    EXPECT_FALSE(result.report.input_ended_early);
+                }
+            }
+            // A header rewritten plain gets LF line ends, the missing one too.
+            SCOPED_TRACE(std::string(c.name) + ", " + from_word + ", plain");
+            stream::StreamRequest plain;
+            plain.plain_header = true;
+            plain.to = Encoding::ascii;
+            std::string expected = with_word(c.header, "ascii");
+            for (const std::string ending : {"\r\n", "\r"}) {
+                for (std::size_t at = 0; (at = expected.find(ending, at)) != std::string::npos;) {
+                    expected.replace(at, ending.size(), "\n");
+                    ++at;
+                }
+            }
+            const Streamed result = stream(input, plain);
+            EXPECT_EQ(result.report.result, StreamResult::converted);
+            EXPECT_EQ(result.output, bytes_of(expected + (c.added.empty() ? "" : "\n") + c.tail));
+        }
+    }
 }
 
 TEST(StreamConversion, AFailedReadOrWriteSaysWhereAndStops) {

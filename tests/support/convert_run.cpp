@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 
 namespace plyswap::testing {
 
@@ -35,6 +37,28 @@ std::vector<std::string> folder_names(const std::string& folder) {
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+std::vector<std::vector<std::string>> options_listed(const std::string& help) {
+    std::vector<std::vector<std::string>> options;
+    std::istringstream lines(help);
+    std::string line;
+    while (std::getline(lines, line) && line != "Options:") {
+    }
+    // "  -q,--quiet   No progress...", "  --to ascii|big|little  Write...":
+    // the names are the first word; a description's own lines start further in.
+    const std::regex option("(^|,)(--?[a-z][a-z-]*)");
+    while (std::getline(lines, line) && !line.empty()) {
+        if (!line.starts_with("  -")) {
+            continue;
+        }
+        const std::string names = line.substr(2, line.find(' ', 2) - 2);
+        options.emplace_back();
+        for (std::sregex_iterator it(names.begin(), names.end(), option), end; it != end; ++it) {
+            options.back().push_back((*it)[2]);
+        }
+    }
+    return options;
 }
 
 }  // namespace plyswap::testing

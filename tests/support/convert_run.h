@@ -24,4 +24,8 @@ std::vector<std::string> folder_names(const std::string& folder);
 
 bool contains(const std::string& text, const std::string& part);
 
+// The options a --help lists: for each line of its "Options:" list, the
+// names before the description, long and short ("-q", "--quiet").
+std::vector<std::vector<std::string>> options_listed(const std::string& help);
+
 }  // namespace plyswap::testing

@@ -49,6 +49,13 @@ TEST(ConversionRuns, RefusedInputsReportTheirRows) {
         {"no end_header",
          "ply\nformat binary_big_endian 1.0\n",
          {cannot_read, "Header has no 'end_header' line"}},
+        // The command line reads these two as whole; the window tool does not.
+        {"no element lines",
+         "ply\nformat binary_little_endian 1.0\nend_header\n",
+         {"VERTEX NOT FOUND!", "FACE NOT FOUND!", "CAN NOT PROCESS FILE"}},
+        {"end_header the last bytes",
+         "ply\nformat binary_little_endian 1.0\nelement vertex 0\nproperty float x\nend_header",
+         {cannot_read, "Header has no 'end_header' line"}},
         {"empty input", "", {cannot_read, "Input file is empty"}},
         {"ascii",
          "ply\nformat ascii 1.0\nend_header\n",

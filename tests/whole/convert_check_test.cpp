@@ -109,6 +109,93 @@ TEST(ConvertCheck, LinesAndTheMostSevereStatus) {
     EXPECT_EQ(run_command_line({convert, "--json", files.sound, files.warned}).status, 2);
 }
 
+// The whole output of a check, file by file: an ok line only for a file
+// with no error and no warning, notes after it; a file with warnings has
+// their lines alone.
+TEST(ConvertCheck, TheWholeOutputOfEachVerdict) {
+    TempFolder folder;
+    const Bytes mesh = small_mesh(ByteOrder::little);
+    const std::size_t body = mesh.size() - 62;  // 36 bytes of vertices, 26 of faces
+    Bytes nan_mesh = mesh;
+    // Vertex 1's x: a quiet NaN, little-endian.
+    const Bytes nan_bits = {0x00, 0x00, 0xc0, 0x7f};
+    std::copy(nan_bits.begin(), nan_bits.end(),
+              nan_mesh.begin() + static_cast<std::ptrdiff_t>(body + 12));
+    const std::string nan_note =
+        "element vertex: 1 vertex with a NaN or infinite x, y or z; the "
+        "first in record 1, at byte " +
+        std::to_string(body + 12);
+    const std::string line_end_warning =
+        "line 6 ends in CR LF, not in LF as the header's lines do; a reader splitting the body at "
+        "the header's line end reads its records wrongly";
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::vector<std::string> options;
+        int status;
+        std::vector<std::string> lines;  // each after "NAME: "
+    };
+    const Case cases[] = {
+        {"sound", mesh, {}, 0, {"ok, binary little-endian 1.0, vertex 3, face 2"}},
+        {"a byte after the last record",
+         concat_bytes(mesh, bytes_of("x")),
+         {},
+         4,
+         {"warning: 1 byte after the last record (at byte " + std::to_string(mesh.size()) + ")"}},
+        {"a note",
+         nan_mesh,
+         {},
+         0,
+         {"ok, binary little-endian 1.0, vertex 3, face 2", "note: " + nan_note}},
+        {"a note, strictly", nan_mesh, {"--strict"}, 4, {"warning: " + nan_note}},
+        {"a note and a warning",
+         concat_bytes(nan_mesh, bytes_of("x")),
+         {},
+         4,
+         {"note: " + nan_note,
+          "warning: 1 byte after the last record (at byte " + std::to_string(mesh.size()) + ")"}},
+        {"no elements",
+         bytes_of("ply\nformat binary_little_endian 1.0\nend_header\n"),
+         {},
+         0,
+         {"ok, binary little-endian 1.0"}},
+        {"no elements, text",
+         bytes_of("ply\r\nformat ascii 1.0\r\nend_header\r\n"),
+         {},
+         0,
+         {"ok, ASCII 1.0"}},
+        {"end_header the last bytes",
+         bytes_of("ply\nformat binary_big_endian 1.0\nelement vertex 0\nproperty float x\n"
+                  "end_header"),
+         {},
+         0,
+         {"ok, binary big-endian 1.0, vertex 0",
+          "note: header line 5: end_header ends the file with no line end after it; a conversion "
+          "writes one"}},
+        {"a body line of another line end",
+         bytes_of("ply\nformat ascii 1.0\nelement vertex 2\nproperty uchar c\nend_header\n"
+                  "1\r\n2\n"),
+         {},
+         4,
+         {"warning: " + line_end_warning}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = folder / "f.ply";
+        write_bytes(file, c.file);
+        std::vector<std::string> arguments = c.options;
+        arguments.push_back(file);
+        const CommandResult result = check(arguments);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, "");
+        std::string expected;
+        for (const std::string& line : c.lines) {
+            expected += file + ": " + line + "\n";
+        }
+        EXPECT_EQ(result.out, expected);
+    }
+}
+
 TEST(ConvertCheck, JsonObjectsReadBackFieldByField) {
     const Files files;
     const CommandResult result = check({"--json", files.sound, files.warned, files.broken});
@@ -170,6 +257,51 @@ TEST(ConvertCheck, JsonObjectsReadBackFieldByField) {
     EXPECT_EQ(broken["problems"][1]["severity"], "warning");
     EXPECT_EQ(broken["problems"][1]["position"],
               (nlohmann::json{{"element", "face"}, {"record", 0}, {"line", 12}}));
+}
+
+// The kinds of problem of an empty file, an end_header with no line end
+// and a text body whose lines end otherwise than the header's.
+TEST(ConvertCheck, JsonOfTheNewerKinds) {
+    TempFolder folder;
+    const std::string empty = folder / "empty.ply";
+    const std::string unended = folder / "unended.ply";
+    const std::string endings = folder / "endings.ply";
+    write_file(empty, "ply\nformat ascii 1.0\nend_header\n");
+    write_file(unended, "ply\rformat binary_little_endian 1.0\rend_header");
+    write_file(endings,
+               "ply\r\nformat ascii 1.0\r\nelement vertex 2\r\nproperty uchar c\r\n"
+               "end_header\r\n1\r\n2\n");
+    const CommandResult result = check({"--json", empty, unended, endings});
+    EXPECT_EQ(result.status, 4);
+    std::istringstream lines(result.out);
+    std::vector<nlohmann::json> objects;
+    for (std::string line; std::getline(lines, line);) {
+        objects.push_back(nlohmann::json::parse(line));
+    }
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(objects[0]["verdict"], "ok");
+    EXPECT_EQ(objects[0]["elements"], nlohmann::json::array());
+    EXPECT_EQ(objects[0]["header_bytes"], 32);
+    EXPECT_EQ(objects[0]["body_bytes"], 0);
+    EXPECT_EQ(objects[0]["problems"], nlohmann::json::array());
+
+    EXPECT_EQ(objects[1]["verdict"], "ok");
+    EXPECT_EQ(objects[1]["line_ending"], "cr");
+    EXPECT_EQ(objects[1]["header_bytes"], 46);
+    ASSERT_EQ(objects[1]["problems"].size(), 1u);
+    EXPECT_EQ(objects[1]["problems"][0]["kind"], "end_header_unterminated");
+    EXPECT_EQ(objects[1]["problems"][0]["severity"], "note");
+    EXPECT_EQ(objects[1]["problems"][0]["position"], (nlohmann::json{{"header_line", 3}}));
+
+    EXPECT_EQ(objects[2]["verdict"], "warnings");
+    EXPECT_EQ(objects[2]["line_ending"], "crlf");
+    ASSERT_EQ(objects[2]["problems"].size(), 1u);
+    EXPECT_EQ(objects[2]["problems"][0]["kind"], "line_end");
+    EXPECT_EQ(objects[2]["problems"][0]["severity"], "warning");
+    EXPECT_EQ(objects[2]["problems"][0]["message"],
+              "line 7 ends in LF, not in CR LF as the header's lines do; a reader splitting the "
+              "body at the header's line end reads its records wrongly");
+    EXPECT_EQ(objects[2]["problems"][0]["position"], (nlohmann::json{{"line", 7}}));
 }
 
 // Every FILE gets its object, one that cannot be opened or read too: a

@@ -175,7 +175,9 @@ TEST(ConvertCommand, InPlaceOnSeveralFilesWithOneRefusedInTheMiddle) {
     TempFolder folder;
     const Mesh mesh = sample_mesh(6, 5);
     write_bytes(folder / "a.ply", encode_ply(mesh, ByteOrder::big));
-    const std::string refused = "ply\nformat binary_big_endian 1.0\ncomment\nend_header\n";
+    // A face count and no vertex count: the fixed records cannot be read.
+    const std::string refused =
+        "ply\nformat binary_big_endian 1.0\ncomment\nelement face 1\nend_header\n";
     write_file(folder / "b.ply", refused);
     write_bytes(folder / "c.ply", encode_ply(mesh, ByteOrder::little));
     const CommandResult result =

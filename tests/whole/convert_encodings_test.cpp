@@ -57,6 +57,61 @@ TEST(ConvertEncodings, TextAndBackThroughFilesWithEveryDefault) {
     EXPECT_EQ(read_file(folder / "c.ply"), text);
 }
 
+// An empty PLY (no element lines) goes into each encoding; a header whose
+// end_header is the file's last bytes is given its line end, in the style
+// of the header's other lines, by a conversion and in place; a copy into
+// its own encoding keeps its bytes.
+TEST(ConvertEncodings, AnEmptyFileAndAnEndHeaderWithoutItsLineEnd) {
+    TempFolder folder;
+    struct Case {
+        const char* name;
+        std::string input;
+        std::vector<std::string> options;
+        std::string output;
+    };
+    const std::string empty = "ply\nformat binary_little_endian 1.0\ncomment scan\nend_header\n";
+    const std::string unended =
+        "ply\r\nformat ascii 1.0\r\nelement vertex 0\r\nproperty float x\r\nend_header";
+    const Case cases[] = {
+        {"empty, to text",
+         empty,
+         {"--to", "ascii"},
+         "ply\nformat ascii 1.0\ncomment scan\nend_header\n"},
+        {"empty, by default",
+         empty,
+         {},
+         "ply\nformat binary_big_endian 1.0\ncomment scan\nend_header\n"},
+        {"empty, copied", empty, {"--to", "little"}, empty},
+        {"no line end, to big-endian",
+         unended,
+         {"--to", "big"},
+         "ply\r\nformat binary_big_endian 1.0\r\nelement vertex 0\r\nproperty float x\r\n"
+         "end_header\r\n"},
+        {"no line end, plain",
+         unended,
+         {"--plain-header"},
+         "ply\nformat ascii 1.0\nelement vertex 0\nproperty float x\nend_header\n"},
+        {"no line end, copied", unended, {"--to", "ascii"}, unended},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(folder / "in.ply", c.input);
+        std::vector<std::string> arguments = c.options;
+        arguments.push_back(folder / "in.ply");
+        arguments.push_back(folder / "out.ply");
+        const CommandResult result = run_convert(arguments);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(read_file(folder / "out.ply"), c.output);
+    }
+    write_file(folder / "in.ply", unended);
+    const CommandResult in_place = run_convert({"--in-place", folder / "in.ply"});
+    EXPECT_EQ(in_place.status, 0) << in_place.err;
+    EXPECT_EQ(read_file(folder / "in.ply"),
+              "ply\r\nformat binary_little_endian 1.0\r\nelement vertex 0\r\n"
+              "property float x\r\nend_header\r\n");
+}
+
 TEST(ConvertEncodings, ARefusedTextBodySaysWhereAndWritesNothing) {
     TempFolder folder;
     write_file(folder / "bad.ply",

@@ -1,10 +1,14 @@
 // plyswap-convert's word to the caller: the most severe exit status over
-// several files whatever their order, usage errors and the help, and file
-// names with control bytes printed so each message stays one line.
+// several files whatever their order, usage errors and the help (every
+// option in an example), and file names with control bytes printed so each
+// message stays one line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "support/convert_run.h"
 #include "support/ply_fixture.h"
@@ -121,6 +125,37 @@ TEST(ConvertMessages, HelpShowsEachFormOnce) {
     EXPECT_TRUE(contains(help.out, "one already in it: copied, or left in place")) << help.out;
     for (const std::string status : {"  0 ", "  1 ", "  2 ", "  3 ", "  4 ", "  130 "}) {
         EXPECT_EQ(count_of(help.out, "\n" + status), 1u) << status << help.out;
+    }
+}
+
+// Each option the help lists is shown at work in one of its examples (the
+// help and the version aside), so a new option cannot come without one.
+TEST(ConvertMessages, HelpShowsEveryOptionInAnExample) {
+    const CommandResult help = run_convert({"--help"});
+    ASSERT_EQ(help.status, 0);
+    const std::size_t examples = help.out.find("\nExamples:\n");
+    ASSERT_NE(examples, std::string::npos) << help.out;
+    std::vector<std::string> commands;
+    std::istringstream lines(help.out.substr(examples + 11));
+    for (std::string line; std::getline(lines, line) && !line.empty();) {
+        if (line.starts_with("  plyswap-convert ")) {
+            commands.push_back(line + " ");
+        }
+    }
+    const std::vector<std::vector<std::string>> options = options_listed(help.out);
+    EXPECT_GE(options.size(), 15u);
+    for (const std::vector<std::string>& names : options) {
+        if (names.back() == "--help" || names.back() == "--version") {
+            continue;
+        }
+        // The option under one of its names.
+        const bool shown =
+            std::any_of(commands.begin(), commands.end(), [&](const std::string& command) {
+                return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+                    return contains(command, " " + name + " ");
+                });
+            });
+        EXPECT_TRUE(shown) << names.back() << help.out;
     }
 }
 

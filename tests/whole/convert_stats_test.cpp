@@ -265,7 +265,7 @@ TEST(ConvertStats, TheChecksExitStatusesAndWhatItTakesNot) {
         const CommandResult usage = run_convert(arguments);
         EXPECT_EQ(usage.status, 2) << arguments[1];
         EXPECT_TRUE(usage.err.starts_with(
-            "plyswap-convert: --stats changes nothing: it takes no --in-place, --merge, --to or "
+            "plyswap-convert: --stats changes nothing: it takes no --in-place, --merge, --repair, --to or "
             "option that reshapes\n"))
             << usage.err;
     }

@@ -1,10 +1,12 @@
 // The manual pages as the packages install them, rendered by man: each
 // section once and in the usual order, the command's page saying its exit
-// statuses once and naming every field its JSON holds, none of what the
-// help library adds to --help, no page or file its package does not
-// install, and one date on every page.
+// statuses once and naming every field its JSON holds, each option that
+// reshapes or merges described with an example, none of what the help
+// library adds to --help, no page or file its package does not install, and
+// one date on every page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -80,13 +82,15 @@ std::string date_of(const std::string& text) {
 TEST(ManualPages, TheCommandsPageSaysEachThingOnceAndNamesEveryJsonField) {
     const std::string page = rendered("plyswap-convert.1.gz");
     EXPECT_EQ(headings(page),
-              (std::vector<std::string>{"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS",
-                                        "JSON OUTPUT", "LINKS AND PERMISSIONS", "FILES", "EXAMPLES",
-                                        "SEE ALSO"}));
+              (std::vector<std::string>{"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS",
+                                        "RESHAPING AND MERGING", "EXIT STATUS", "JSON OUTPUT",
+                                        "CAUSES AND REPAIRS", "LINKS AND PERMISSIONS", "FILES",
+                                        "EXAMPLES", "SEE ALSO"}));
     // What --help says in its own words is not repeated, nor its lists.
     EXPECT_FALSE(contains(page, "Positionals")) << page;
     EXPECT_FALSE(contains(page, "Exit status:")) << page;
     EXPECT_FALSE(contains(page, "Converts PLY files between")) << page;
+    EXPECT_FALSE(contains(page, "Reshaping: a selector")) << page;
     EXPECT_FALSE(contains(page, "README")) << page;
     const std::string statuses = section(page, "EXIT STATUS");
     for (const std::string status : {"0", "1", "2", "3", "4", "130"}) {
@@ -119,6 +123,36 @@ TEST(ManualPages, TheCommandsPageSaysEachThingOnceAndNamesEveryJsonField) {
     const std::string described = section(page, "JSON OUTPUT");
     for (const std::string& field : fields) {
         EXPECT_TRUE(contains(described, field)) << field;
+    }
+}
+
+// Each option that reshapes or merges has its paragraph in the page's
+// section on them, and a command there that uses it.
+TEST(ManualPages, EveryReshapingOptionIsDescribedWithAnExample) {
+    const std::string reshaping =
+        section(rendered("plyswap-convert.1.gz"), "RESHAPING AND MERGING");
+    ASSERT_NE(reshaping, "");
+    std::vector<std::string> headings;
+    std::vector<std::string> commands;
+    std::istringstream lines(reshaping);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("       --")) {
+            headings.push_back(line + ",");
+        }
+        const std::size_t text = line.find_first_not_of(' ');
+        if (text != std::string::npos && line.compare(text, 16, "plyswap-convert ") == 0) {
+            commands.push_back(line + " ");
+        }
+    }
+    for (const std::string option :
+         {"--keep", "--drop", "--rename", "--cast", "--plain-header", "--float-text", "--merge"}) {
+        const auto has = [&](const std::vector<std::string>& found, const std::string& part) {
+            return std::any_of(found.begin(), found.end(),
+                               [&](const std::string& each) { return contains(each, part); });
+        };
+        EXPECT_TRUE(has(headings, " " + option + " ") || has(headings, " " + option + ","))
+            << option << reshaping;
+        EXPECT_TRUE(has(commands, " " + option + " ")) << option << reshaping;
     }
 }
 
