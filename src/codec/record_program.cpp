@@ -1,5 +1,6 @@
 #include "codec/record_program.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -12,6 +13,14 @@
 namespace plyswap::codec {
 
 namespace {
+
+// Bytes written as they are; nothing to do where a program rewrites
+// records in place.
+inline void copy_bytes(std::uint8_t* out, const std::uint8_t* in, std::size_t count) {
+    if (out != in) {
+        std::memcpy(out, in, count);
+    }
+}
 
 // Adds a step, joined to the last one where both do the same to
 // neighbouring bytes.
@@ -199,7 +208,7 @@ bool put_values(const std::uint8_t* in, std::uint8_t* out, std::size_t count, pl
         if (program.big_in != program.big_out && width > 1) {
             reverse_values(in, out, count, static_cast<unsigned>(width));
         } else {
-            std::memcpy(out, in, count * width);
+            copy_bytes(out, in, count * width);
         }
         return true;
     }
@@ -243,7 +252,7 @@ ProgramRun run_list_records(std::span<const std::uint8_t> input, std::span<std::
         }
         run.in_bytes = static_cast<std::size_t>(p - input.data());
         run.out_bytes = run.in_bytes;
-        std::memcpy(q, input.data(), run.in_bytes);
+        copy_bytes(q, input.data(), run.in_bytes);
         return run;
     }
     while (run.records < most && static_cast<std::size_t>(in_end - p) >= sizeof(Count)) {
@@ -418,7 +427,7 @@ RecordEnd run_record(const RecordProgram& program, const std::uint8_t*& in,
                 if (!room(step.bytes)) {
                     return RecordEnd::short_output;
                 }
-                std::memcpy(q, p, step.bytes);
+                copy_bytes(q, p, step.bytes);
                 p += step.bytes;
                 q += step.bytes;
                 break;
@@ -542,7 +551,7 @@ bool run_columns(const RecordProgram& program, const std::uint8_t* in, std::uint
                 break;
             case ProgramStep::Kind::copy:
                 for (std::size_t r = 0; r < records; ++r) {
-                    std::memcpy(out + r * out_size + out_at, in + r * in_size + in_at, step.bytes);
+                    copy_bytes(out + r * out_size + out_at, in + r * in_size + in_at, step.bytes);
                 }
                 break;
             case ProgramStep::Kind::reverse:
@@ -646,6 +655,23 @@ RecordProgram compile_program(const ply::RecordLayout& input, const ply::Element
     return program;
 }
 
+bool keeps_sizes(const RecordProgram& program) {
+    return std::all_of(program.steps.begin(), program.steps.end(), [](const ProgramStep& step) {
+        switch (step.kind) {
+            case ProgramStep::Kind::copy:
+            case ProgramStep::Kind::reverse:
+                return true;
+            case ProgramStep::Kind::convert:
+                return step.from == step.to;  // moved on, not retyped
+            case ProgramStep::Kind::list:
+                return step.kept && step.count_to == step.count_from && step.to == step.from;
+            case ProgramStep::Kind::skip:
+                break;
+        }
+        return false;
+    });
+}
+
 ProgramRun run_program(const RecordProgram& program, std::span<const std::uint8_t> input,
                        std::span<std::uint8_t> output, std::int64_t most) {
     ProgramRun run;
@@ -662,7 +688,7 @@ ProgramRun run_program(const RecordProgram& program, std::span<const std::uint8_
         records = static_cast<std::size_t>(
             std::min<std::int64_t>(static_cast<std::int64_t>(records), most));
         if (program.identity) {
-            std::memcpy(output.data(), input.data(), records * program.in_size);
+            copy_bytes(output.data(), input.data(), records * program.in_size);
             run.records = static_cast<std::int64_t>(records);
             run.in_bytes = records * program.in_size;
             run.out_bytes = run.in_bytes;
@@ -694,7 +720,7 @@ ProgramRun run_program(const RecordProgram& program, std::span<const std::uint8_
                         r += step.bytes;
                         break;
                     case ProgramStep::Kind::copy:
-                        std::memcpy(w, r, step.bytes);
+                        copy_bytes(w, r, step.bytes);
                         r += step.bytes;
                         w += step.bytes;
                         break;
@@ -767,7 +793,7 @@ ProgramRun run_program(const RecordProgram& program, std::span<const std::uint8_
             ++run.records;
         }
         const auto bytes = static_cast<std::size_t>(p - start);
-        std::memcpy(output.data(), start, bytes);
+        copy_bytes(output.data(), start, bytes);
         run.in_bytes = bytes;
         run.out_bytes = bytes;
         return run;

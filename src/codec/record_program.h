@@ -70,6 +70,10 @@ struct ProgramRun {
     bool refused_value = false;
 };
 
+// Whether every record is as long written as read: then `output` may be
+// `input` itself, the records rewritten where they lie.
+bool keeps_sizes(const RecordProgram& program);
+
 // Rewrites up to `most` whole records from the start of `input` into
 // `output`, each as long as it has room for.
 ProgramRun run_program(const RecordProgram& program, std::span<const std::uint8_t> input,

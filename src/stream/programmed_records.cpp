@@ -1,6 +1,7 @@
 #include "stream/programmed_records.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "codec/record_program.h"
 
@@ -17,6 +18,45 @@ void add(ReshapeOutcome& total, ReshapeOutcome&& part) {
     total.notes.cut = part.notes.cut;
     total.value_fault = std::move(part.value_fault);
     total.cast_refusal = std::move(part.cast_refusal);
+}
+
+// Records of a program that keeps their sizes, read straight into the
+// output's buffer and rewritten where they lie, so that each byte is
+// copied only by the read and the write: as many as come whole, up to
+// `most`. Bytes of a record not yet whole go back to the input window,
+// where the rest of the walk finds them.
+std::int64_t in_place(const codec::RecordProgram& program, InputWindow& in, OutputWindow& out,
+                      std::int64_t most, ReshapeOutcome& outcome) {
+    const std::size_t capacity = out.capacity();
+    if (in.size() > capacity / 2) {
+        return 0;
+    }
+    // What the window holds comes first.
+    std::size_t kept = in.size();
+    out.make_room(0, kept);
+    std::memcpy(out.free_room().data(), in.bytes().data(), kept);
+    in.consume(kept);
+    std::int64_t done = 0;
+    while (done < most && !out.failed()) {
+        // Reads stay large: the buffer is handed over once half full.
+        out.make_room(kept, capacity / 2);
+        const std::span<std::uint8_t> room = out.free_room();
+        const std::size_t read = in.read_around(room.subspan(kept));
+        const std::size_t held = kept + read;
+        const codec::ProgramRun run =
+            codec::run_program(program, room.first(held), room.first(held), most - done);
+        out.advance(run.out_bytes);
+        kept = held - run.in_bytes;
+        done += run.records;
+        outcome.rounded += run.rounded;
+        outcome.notes.negative_list_count =
+            outcome.notes.negative_list_count || run.negative_list_count;
+        if (run.refused_value || (run.records == 0 && read == 0)) {
+            break;  // a value to refuse, the input's end, or a record longer than the buffer
+        }
+    }
+    in.put_back({out.free_room().data(), kept});
+    return done;
 }
 
 }  // namespace
@@ -41,7 +81,8 @@ ReshapeOutcome walk_programmed(const ply::RecordLayout& input, const ply::Reshap
         const codec::RecordProgram program =
             codec::compile_program(input, element, plan, shifts, how.big_in, how.big_out);
         const std::int64_t todo = std::min(element.records, left);
-        std::int64_t done = 0;
+        std::int64_t done =
+            codec::keeps_sizes(program) ? in_place(program, in, out, todo, outcome) : 0;
         while (done < todo) {
             if (in.failure() || out.failed()) {
                 outcome.end = codec::WalkEnd::stopped;

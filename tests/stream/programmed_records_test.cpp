@@ -176,16 +176,23 @@ TEST(ProgrammedRecords, RefusalsAndCutsComeWhereTheyLie) {
     const std::size_t edges_at = whole.size() - 90 * 8;
     const Bytes cut(whole.begin(),
                     whole.begin() + static_cast<std::ptrdiff_t>(edges_at + 40 * 8 + 2));
-    const testing::Streamed shortened = testing::stream_in_memory(
-        cut, small_buffers({.drop = {"vertex.nx"}}, Encoding::binary_little_endian));
-    EXPECT_TRUE(shortened.report.input_ended_early);
-    ASSERT_TRUE(shortened.report.cut.has_value());
-    EXPECT_EQ(shortened.report.cut->element, 3u);
-    EXPECT_EQ(shortened.report.cut->whole_records, 40);
-    ASSERT_GE(shortened.output.size(), 40u * 8);
-    // The output ends with edge record 39: 39 and 40.
-    const Bytes last(shortened.output.end() - 8, shortened.output.end());
-    EXPECT_EQ(last, (Bytes{39, 0, 0, 0, 40, 0, 0, 0}));
+    // Dropping rewrites from buffer to buffer; renaming alone, where the
+    // records lie in the output's buffer.
+    for (const ply::ReshapeRequest& request :
+         {ply::ReshapeRequest{.drop = {"vertex.nx"}},
+          ply::ReshapeRequest{.renames = {{"edge", "link"}}}}) {
+        SCOPED_TRACE(request.drop.empty() ? "renamed" : "dropped");
+        const testing::Streamed shortened = testing::stream_in_memory(
+            cut, small_buffers(request, Encoding::binary_little_endian));
+        EXPECT_TRUE(shortened.report.input_ended_early);
+        ASSERT_TRUE(shortened.report.cut.has_value());
+        EXPECT_EQ(shortened.report.cut->element, 3u);
+        EXPECT_EQ(shortened.report.cut->whole_records, 40);
+        ASSERT_GE(shortened.output.size(), 40u * 8);
+        // The output ends with edge record 39: 39 and 40.
+        const Bytes last(shortened.output.end() - 8, shortened.output.end());
+        EXPECT_EQ(last, (Bytes{39, 0, 0, 0, 40, 0, 0, 0}));
+    }
 }
 
 }  // namespace
