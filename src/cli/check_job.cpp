@@ -68,6 +68,11 @@ CheckResult check_one(const CheckRequest& request) {
     check::CheckOptions options;
     options.strict = request.strict;
     options.figures = request.figures;
+    if (request.figures) {
+        // Figuring every value is more work a byte than checking: the
+        // pieces are shared among more threads, where there are cores.
+        options.uniform.threads = 4;
+    }
     std::optional<check::FileCheck> checked;
     std::optional<check::Cause> cause;
     try {
