@@ -1,70 +1,66 @@
 #!/usr/bin/env bash
 # plyswap-convert --check --stats against cat FILE > /dev/null, in pairs.
 #
-#   bash bench/stats_speed.sh [--pairs N] [--dir PATH] [--program PATH]
+#   bash bench/stats_speed.sh [--pairs N] [--dir PATH]
 #
-# Builds Release into build-rel/ (unless --program names a build), makes a
-# 450 MB declared mesh (double x y z, float normals, uchar colours, faces as
-# `list uint int`) and a 248 MB splat file (62 floats a point) in the
-# scratch folder (default /dev/shm, so that no disk is timed), and times
-# each pair: the check with figures, then cat of the same file. The figure
-# is the median of the pairs' ratios, with their range, and the medians of
-# both times; peak resident memory of the check in MiB.
+# Builds Release into build-rel/ and makes the two files the figures' speed
+# is held to, in the scratch folder (default /dev/shm, so that no disk is
+# timed): the 450 MB declared mesh (double x y z, float normals, uchar
+# colours, faces as `list uint int`) and a 248 MB splat file (62 floats a
+# point). Each comparison is a number of pairs (default 11), ours then cat
+# right after it, timed and reported as bench/paired_runs.sh does: the
+# median and range of the pairs' ratios against the target of 2.0, the
+# median times, and peak memory.
 set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
 
 pairs=11
-dir=/dev/shm
-program=""
-while [ $# -gt 0 ]; do
+scratch_parent=/dev/shm
+usage() {
+    echo "usage: bash bench/stats_speed.sh [--pairs N] [--dir PATH]" >&2
+    exit 2
+}
+while (($#)); do
     case "$1" in
-        --pairs) pairs="$2"; shift 2 ;;
-        --dir) dir="$2"; shift 2 ;;
-        --program) program="$2"; shift 2 ;;
-        *) echo "unknown option: $1" >&2; exit 2 ;;
+        --pairs) pairs="${2:-}" && shift ;;
+        --dir) scratch_parent="${2:-}" && shift ;;
+        *) usage ;;
     esac
+    shift
 done
+[[ "$pairs" =~ ^[1-9][0-9]*$ ]] || usage
 
-if [ -z "$program" ]; then
-    cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLYSWAP_TESTS=OFF \
-        -DPLYSWAP_WINDOW=OFF -DPLYSWAP_WERROR=ON >/dev/null
-    cmake --build build-rel -j 8 --target plyswap-convert plyswap_make_mesh >/dev/null
-    program=build-rel/plyswap-convert
-fi
-maker="$(dirname "$program")/plyswap_make_mesh"
-scratch="$(mktemp -d "$dir/plyswap-stats.XXXXXX")"
-trap 'rm -rf "$scratch"' EXIT
-"$maker" little 6338028 12676056 "$scratch/mesh.ply" declared
-"$maker" little 1000000 0 "$scratch/splat.ply" splat
+fail() {
+    echo "stats_speed.sh: $*" >&2
+    exit 1
+}
+note() { echo "-- $*" >&2; }
 
-now() { date +%s%N; }
+cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLYSWAP_TESTS=OFF \
+    -DPLYSWAP_WINDOW=OFF -DPLYSWAP_WERROR=ON >/dev/null
+cmake --build build-rel -j 8 --target plyswap-convert plyswap_make_mesh >&2
+convert="$PWD/build-rel/plyswap-convert"
+make_mesh="$PWD/build-rel/plyswap_make_mesh"
 
-for file in mesh.ply splat.ply; do
-    path="$scratch/$file"
-    ratios=()
-    ours=()
-    theirs=()
-    # One run of each before timing: the file and the program in the cache.
-    "$program" --check --stats "$path" >/dev/null || true
-    cat "$path" >/dev/null
-    for _ in $(seq "$pairs"); do
-        start=$(now)
-        "$program" --check --stats "$path" >/dev/null || true
-        middle=$(now)
-        cat "$path" >/dev/null
-        end=$(now)
-        ours+=($((middle - start)))
-        theirs+=($((end - middle)))
-        ratios+=("$(awk -v a=$((middle - start)) -v b=$((end - middle)) 'BEGIN { printf "%.3f", a / b }')")
-    done
-    median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-    low=$(printf '%s\n' "${ratios[@]}" | sort -g | head -1)
-    high=$(printf '%s\n' "${ratios[@]}" | sort -g | tail -1)
-    peak=$( { /usr/bin/time -f '%M' "$program" --check --stats "$path" >/dev/null; } 2>&1 | tail -1)
-    printf '%s (%s bytes): --check --stats / cat %s (%s-%s over %s pairs); %.3f s against %.3f s; peak %.1f MiB\n' \
-        "$file" "$(stat -c %s "$path")" "$(median "${ratios[@]}")" "$low" "$high" "$pairs" \
-        "$(awk -v n="$(median "${ours[@]}")" 'BEGIN { print n / 1e9 }')" \
-        "$(awk -v n="$(median "${theirs[@]}")" 'BEGIN { print n / 1e9 }')" \
-        "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')"
-done
+dir="$(mktemp -d "$scratch_parent/plyswap-stats.XXXXXX")"
+trap 'rm -rf "$dir"' EXIT
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+# shellcheck source=bench/paired_runs.sh
+. bench/paired_runs.sh
+
+stats() { /usr/bin/time -f %M -o "$2" "$convert" --check --stats "$3" >"$1"; }
+read_with_cat() {
+    /usr/bin/time -f %M -o "$2" cat "$3" >/dev/null
+    : >"$1"
+}
+verify() {
+    grep -q ": ok, " "$1" || fail "--check --stats of $3 did not say ok: $(head -c 500 "$1")"
+}
+
+note "generating the files"
+"$make_mesh" little 6338028 12676056 "$dir/mesh.ply" declared >/dev/null
+"$make_mesh" little 1000000 0 "$dir/splat.ply" splat >/dev/null
+compare "--check --stats, declared mesh 450 MB" stats read_with_cat 2.0 "$dir/mesh.ply"
+compare "--check --stats, splat 248 MB" stats read_with_cat 2.0 "$dir/splat.ply"
+print_rows

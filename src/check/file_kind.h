@@ -1,8 +1,8 @@
-// What kind of file the properties show: 3D Gaussian splats (with their
-// spherical-harmonic degree, from how many f_rest_* properties the points
-// have, and whether the points are laid out exactly as splat files commonly
-// are), a range scan in the fixed records, a mesh of triangles or of other
-// polygons, or a point cloud; with or without normals and colours.
+// What kind of file the properties show: 3D Gaussian splats (the degree
+// of their spherical harmonics follows from how many f_rest_* properties a
+// point has; and whether the points are laid out exactly as splat files
+// commonly are), a range scan in the fixed records, a mesh of triangles or
+// of other polygons, or a point cloud; with or without normals and colours.
 #pragma once
 
 #include <cstdint>

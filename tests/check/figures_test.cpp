@@ -3,8 +3,8 @@
 // one: in pieces on two threads (pieces large enough for the vector loops,
 // and small ones), by the walk alone, and from a pipe. Every way must give
 // the same figures: the smallest, largest and mean of the finite values of
-// each property, its NaN and infinite values with the first record of each,
-// each list's counts, each element's records and their bytes.
+// each property, how many are NaN and how many infinite and where each
+// kind first shows, each list's counts, each element's records and bytes.
 #include <gtest/gtest.h>
 
 #include <cmath>
