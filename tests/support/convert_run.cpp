@@ -1,8 +1,8 @@
 #include "support/convert_run.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 
 namespace plyswap::testing {
@@ -47,15 +47,24 @@ std::vector<std::vector<std::string>> options_listed(const std::string& help) {
     }
     // "  -q,--quiet   No progress...", "  --to ascii|big|little  Write...":
     // the names are the first word; a description's own lines start further in.
-    const std::regex option("(^|,)(--?[a-z][a-z-]*)");
+    // The names are split at commas, each "-" or "--" and the letters and
+    // dashes after it (an option's argument, after a space, is not part).
     while (std::getline(lines, line) && !line.empty()) {
         if (!line.starts_with("  -")) {
             continue;
         }
         const std::string names = line.substr(2, line.find(' ', 2) - 2);
         options.emplace_back();
-        for (std::sregex_iterator it(names.begin(), names.end(), option), end; it != end; ++it) {
-            options.back().push_back((*it)[2]);
+        std::istringstream parts(names);
+        for (std::string part; std::getline(parts, part, ',');) {
+            std::size_t end = part.find_first_not_of('-');
+            while (end < part.size() &&
+                   (std::islower(static_cast<unsigned char>(part[end])) || part[end] == '-')) {
+                ++end;
+            }
+            if (part.starts_with("-") && end > part.find_first_not_of('-')) {
+                options.back().push_back(part.substr(0, end));
+            }
         }
     }
     return options;
