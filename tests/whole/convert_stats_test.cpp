@@ -264,9 +264,10 @@ TEST(ConvertStats, TheChecksExitStatusesAndWhatItTakesNot) {
           std::vector<std::string>{"--stats", "--keep", "vertex", sound, folder / "out.ply"}}) {
         const CommandResult usage = run_convert(arguments);
         EXPECT_EQ(usage.status, 2) << arguments[1];
-        EXPECT_TRUE(usage.err.starts_with(
-            "plyswap-convert: --stats changes nothing: it takes no --in-place, --merge, --repair, --to or "
-            "option that reshapes\n"))
+        EXPECT_TRUE(
+            usage.err.starts_with("plyswap-convert: --stats changes nothing: it takes no "
+                                  "--in-place, --merge, --repair, --to or "
+                                  "option that reshapes\n"))
             << usage.err;
     }
     EXPECT_EQ(read_bytes(sound),
