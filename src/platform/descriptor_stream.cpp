@@ -26,6 +26,26 @@ DescriptorInput::DescriptorInput(int descriptor)
         // Read once from start to end: the system may read further ahead.
         ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
     }
+    if (seekable_) {
+        mapping_ = std::make_unique<FileMapping>(fd_);
+        if (!mapping_->mapped() || mapping_->size() <= start_) {
+            mapping_.reset();
+        }
+    }
+}
+
+std::span<const std::uint8_t> DescriptorInput::view(std::uint64_t offset, std::size_t count) {
+    return mapping_ ? mapping_->view(start_ + offset, count) : std::span<const std::uint8_t>{};
+}
+
+void DescriptorInput::release(std::uint64_t offset, std::uint64_t count) {
+    if (mapping_) {
+        mapping_->release(start_ + offset, count);
+    }
+}
+
+bool DescriptorInput::changed() const {
+    return mapping_ && mapping_->changed();
 }
 
 Transfer DescriptorInput::read(std::span<std::uint8_t> buffer) {
