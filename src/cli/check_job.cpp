@@ -50,6 +50,7 @@ CheckResult check_one(const CheckRequest& request) {
     platform::DescriptorInput in(input.descriptor);
     check::CheckOptions options;
     options.strict = request.strict;
+    options.uniform.after_first_piece = request.after_first_piece;
     std::optional<check::FileCheck> checked;
     std::optional<check::Cause> cause;
     try {
@@ -69,8 +70,10 @@ CheckResult check_one(const CheckRequest& request) {
     const check::FileCheck& check = *checked;
     if (check.failure) {
         return unreadable(request, shown,
-                          "reading byte " + std::to_string(check.failure->offset + 1) + ": " +
-                              std::strerror(check.failure->error));
+                          check.failure->changed
+                              ? std::string("changed while it was read")
+                              : "reading byte " + std::to_string(check.failure->offset + 1) + ": " +
+                                    std::strerror(check.failure->error));
     }
     CheckResult result;
     result.status = check.errors > 0 ? refused : check.warnings > 0 ? warned : converted;

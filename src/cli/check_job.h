@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct CheckRequest {
     // so that a long one is never held whole. Every file gets one, a file
     // that cannot be opened or read too.
     std::FILE* json_out = stdout;
+    // A test's seam: once the first piece of a binary body has been read.
+    std::function<void()> after_first_piece = nullptr;
 };
 
 struct CheckResult {
