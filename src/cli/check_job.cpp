@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "cli/shown_name.h"
 #include "platform/descriptor_stream.h"
 #include "platform/file_kinds.h"
+#include "platform/usable_cores.h"
 
 namespace plyswap::cli {
 
@@ -51,6 +53,9 @@ CheckResult check_one(const CheckRequest& request) {
     check::CheckOptions options;
     options.strict = request.strict;
     options.uniform.after_first_piece = request.after_first_piece;
+    // Each thread copies and tests its own pieces: on this pass more
+    // threads measured faster up to about eight.
+    options.uniform.threads = std::min(platform::usable_cores(), 8u);
     std::optional<check::FileCheck> checked;
     std::optional<check::Cause> cause;
     try {
