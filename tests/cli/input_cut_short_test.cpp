@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/check_job.h"
@@ -43,7 +44,9 @@ void PrintTo(const Cut& cut, std::ostream* out) {
 class InputCutShort : public ::testing::TestWithParam<Cut> {
 protected:
     // Many pieces and windows long, so most of the body is read after the cut.
-    void SetUp() override {
+    void SetUp() override { write_input(); }
+
+    void write_input() {
         input_ = folder_ / "in.ply";
         testing::write_bytes(
             input_, testing::encode_ply(testing::sample_mesh(100000, 200000), ByteOrder::big));
@@ -62,22 +65,32 @@ protected:
 };
 
 TEST_P(InputCutShort, ItsConversionEndsAsChangedAndLeavesTheOutputAsItWas) {
-    const std::string output = folder_ / "out.ply";
-    testing::write_file(output, "the output before");
-    bool cut = false;
-    JobHooks hooks;
-    hooks.after_first_view = [&] { cut_now(cut); };
-    Jobs jobs(hooks);
-    JobRequest request;
-    request.input = input_;
-    request.output = output;
-    const JobResult result = jobs.convert(request);
-    ASSERT_TRUE(cut) << "the body was not read in place";
-    EXPECT_EQ(result.status, failed);
-    EXPECT_EQ(result.lines, std::vector<std::string>{input_ + ": changed while it was read; " +
-                                                     output + " was left as it was"});
-    EXPECT_EQ(testing::read_file(output), "the output before");
-    EXPECT_EQ(testing::leftovers(folder_.path()), std::vector<std::string>{});
+    // The byte order swapped, and the records reshaped by their programs.
+    ply::ReshapeRequest drop_one;
+    drop_one.drop = {"vertex.confidence"};
+    const std::pair<const char*, ply::ReshapeRequest> conversions[] = {{"swapped", {}},
+                                                                       {"reshaped", drop_one}};
+    for (const auto& [name, reshape] : conversions) {
+        SCOPED_TRACE(name);
+        write_input();
+        const std::string output = folder_ / "out.ply";
+        testing::write_file(output, "the output before");
+        bool cut = false;
+        JobHooks hooks;
+        hooks.after_first_view = [&] { cut_now(cut); };
+        Jobs jobs(hooks);
+        JobRequest request;
+        request.input = input_;
+        request.output = output;
+        request.reshape = reshape;
+        const JobResult result = jobs.convert(request);
+        ASSERT_TRUE(cut) << "the body was not read in place";
+        EXPECT_EQ(result.status, failed);
+        EXPECT_EQ(result.lines, std::vector<std::string>{input_ + ": changed while it was read; " +
+                                                         output + " was left as it was"});
+        EXPECT_EQ(testing::read_file(output), "the output before");
+        EXPECT_EQ(testing::leftovers(folder_.path()), std::vector<std::string>{});
+    }
 }
 
 TEST_P(InputCutShort, ItsCheckEndsAsChanged) {
