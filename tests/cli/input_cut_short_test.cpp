@@ -93,6 +93,27 @@ TEST_P(InputCutShort, ItsConversionEndsAsChangedAndLeavesTheOutputAsItWas) {
     }
 }
 
+TEST_P(InputCutShort, AMergeOfItEndsAsChangedAndLeavesTheOutputAsItWas) {
+    const std::string other = folder_ / "other.ply";
+    testing::write_bytes(other, testing::encode_ply(testing::sample_mesh(40, 30), ByteOrder::big));
+    const std::string output = folder_ / "out.ply";
+    testing::write_file(output, "the output before");
+    bool cut = false;
+    JobHooks hooks;
+    hooks.after_first_view = [&] { cut_now(cut); };
+    Jobs jobs(hooks);
+    JobRequest request;
+    request.merged = {input_, other};
+    request.output = output;
+    const JobResult result = jobs.convert(request);
+    ASSERT_TRUE(cut) << "the body was not read in place";
+    EXPECT_EQ(result.status, failed);
+    EXPECT_EQ(result.lines, std::vector<std::string>{input_ + ": changed while it was read; " +
+                                                     output + " was left as it was"});
+    EXPECT_EQ(testing::read_file(output), "the output before");
+    EXPECT_EQ(testing::leftovers(folder_.path()), std::vector<std::string>{});
+}
+
 TEST_P(InputCutShort, ItsCheckEndsAsChanged) {
     bool cut = false;
     CheckRequest request;
