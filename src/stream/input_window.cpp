@@ -49,13 +49,16 @@ void InputWindow::note_change() {
 
 bool InputWindow::fill_in_place() {
     const std::size_t held = size();
+    if (held >= capacity_) {
+        return false;  // full: nothing more is held until some is used
+    }
     const std::span<const std::uint8_t> seen = input_.view(offset_, capacity_);
     if (offset_ >= released_ + 2 * release_step) {
         const std::uint64_t to = offset_ - release_step;
         input_.release(released_, to - released_);
         released_ = to;
     }
-    // Only this window's views write bytes_read, so load and store do.
+    // Only the thread reading through this window moves bytes_read on.
     const std::uint64_t seen_end = offset_ + seen.size();
     const std::uint64_t before = read_.load(std::memory_order_relaxed);
     if (seen_end > before) {
