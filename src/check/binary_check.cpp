@@ -27,6 +27,7 @@ public:
           figures_(figures) {}
 
     BodyCheck run(const UniformCheckOptions& uniform) {
+        in_.read_in_place();
         WalkFrom from{0, 0, in_.offset()};
         if (const std::optional<WalkFrom> sound = check_uniform_records(
                 layout_, big_, in_.offset(), in_.source(), inspections_, uniform, figures_)) {
@@ -50,6 +51,7 @@ public:
             result_.tail_bytes += in_.size();
             in_.consume(in_.size());
         }
+        in_.note_change();
         result_.failed = in_.failure().has_value();
         return result_;
     }

@@ -50,6 +50,7 @@ public:
           vertices_(vertices),
           piece_bytes_(options.piece_bytes),
           piece_at_(options.piece_at),
+          after_first_piece_(options.after_first_piece),
           first_failed_(plan.pieces) {}
 
     // With figures, the pieces that pass are figured too. In an order of
@@ -187,11 +188,30 @@ private:
             const platform::Transfer read = input_.read_at(offset + bytes - 1, {&last, 1});
             return read.error == 0 && read.count == 1;
         }
-        const platform::Transfer read =
-            input_.read_at(offset, {buffer, static_cast<std::size_t>(bytes)});
-        if (read.error != 0 || static_cast<std::uint64_t>(read.count) != bytes) {
+        const std::uint8_t* held = read_piece(offset, bytes, buffer);
+        if (held == nullptr) {
             return false;
         }
+        return piece_passes(shape, piece, first, count, offset, bytes, held, marks);
+    }
+
+    // The piece's bytes read into the buffer (a mapping measured slower
+    // here: its page tables cost what the copy does, and two threads
+    // contend for them); none when the file does not hold them all.
+    const std::uint8_t* read_piece(std::uint64_t offset, std::uint64_t bytes,
+                                   std::uint8_t* buffer) {
+        const platform::Transfer read =
+            input_.read_at(offset, {buffer, static_cast<std::size_t>(bytes)});
+        if (after_first_piece_ && !first_read_.exchange(true)) {
+            after_first_piece_();
+        }
+        return read.error == 0 && static_cast<std::uint64_t>(read.count) == bytes ? buffer
+                                                                                  : nullptr;
+    }
+
+    bool piece_passes(const Shape& shape, std::uint64_t piece, std::int64_t first,
+                      std::int64_t count, std::uint64_t offset, std::uint64_t bytes,
+                      const std::uint8_t* buffer, std::vector<ProbeMark>& marks) {
         const std::vector<Column>& columns = shape.columns;
         // A record of another shape ends the pass.
         for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -314,6 +334,8 @@ private:
     std::uint64_t vertices_;
     std::size_t piece_bytes_;
     const std::function<std::uint64_t(std::uint64_t)>& piece_at_;
+    const std::function<void()>& after_first_piece_;
+    std::atomic<bool> first_read_{false};
     std::atomic<std::uint64_t> next_{0};
     std::atomic<std::uint64_t> first_failed_;
     std::mutex found_lock_;

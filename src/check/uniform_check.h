@@ -36,6 +36,10 @@ struct UniformCheckOptions {
     // test's seam: later pieces checked before earlier ones, as two threads
     // may check them, in an order that does not hang on timing.
     std::function<std::uint64_t(std::uint64_t turn)> piece_at;
+    // A test's seam: called once, on whichever thread read it, after the
+    // first piece is read, where the test may change the file as another
+    // process could.
+    std::function<void()> after_first_piece = nullptr;
 };
 
 // Nothing when the input cannot be read at offsets. `body` is the body's

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "cli/stats_report.h"
 #include "platform/descriptor_stream.h"
 #include "platform/file_kinds.h"
+#include "platform/usable_cores.h"
 
 namespace plyswap::cli {
 
@@ -68,11 +70,12 @@ CheckResult check_one(const CheckRequest& request) {
     check::CheckOptions options;
     options.strict = request.strict;
     options.figures = request.figures;
-    if (request.figures) {
-        // Figuring every value is more work a byte than checking: the
-        // pieces are shared among more threads, where there are cores.
-        options.uniform.threads = 4;
-    }
+    options.uniform.after_first_piece = request.after_first_piece;
+    // Each thread copies and tests its own pieces: on this pass more
+    // threads measured faster up to about eight. With --stats each also
+    // holds the figures of its pieces, which for a header of very many
+    // parts keeps the memory figure only with four.
+    options.uniform.threads = std::min(platform::usable_cores(), request.figures ? 4u : 8u);
     std::optional<check::FileCheck> checked;
     std::optional<check::Cause> cause;
     try {
@@ -94,8 +97,10 @@ CheckResult check_one(const CheckRequest& request) {
     const check::FileCheck& check = *checked;
     if (check.failure) {
         return unreadable(request, shown,
-                          "reading byte " + std::to_string(check.failure->offset + 1) + ": " +
-                              std::strerror(check.failure->error));
+                          check.failure->changed
+                              ? std::string("changed while it was read")
+                              : "reading byte " + std::to_string(check.failure->offset + 1) + ": " +
+                                    std::strerror(check.failure->error));
     }
     CheckResult result;
     result.status = check.errors > 0 ? refused : check.warnings > 0 ? warned : converted;

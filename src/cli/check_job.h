@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct CheckRequest {
     bool figures = false;
     bool verdict_line = true;
     std::FILE* text_out = stdout;
+    // A test's seam: once the first piece of a binary body has been read.
+    std::function<void()> after_first_piece = nullptr;
 };
 
 struct CheckResult {

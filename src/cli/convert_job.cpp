@@ -45,6 +45,9 @@ private:
 
 std::string transfer_failure(const stream::StreamFailure& failure, const std::string& input,
                              const std::string& output) {
+    if (failure.changed) {
+        return input + ": changed while it was read; " + output + " was left as it was";
+    }
     return (failure.writing ? output + ": writing byte " : input + ": reading byte ") +
            std::to_string(failure.offset + 1) + ": " + std::strerror(failure.error);
 }
@@ -153,6 +156,7 @@ JobResult Jobs::convert_file(const JobRequest& request) {
     stream_request.reshape = request.reshape;
     stream_request.plain_header = request.plain_header || (repair && repair->plain_header);
     stream_request.float_as_double = request.float_as_double;
+    stream_request.after_first_view = hooks_.after_first_view;
     if (repair) {
         stream_request.mends = repair->mends;
     }

@@ -52,6 +52,8 @@ struct JobResult {
 struct JobHooks {
     // After the records are written, before the new file takes its place.
     std::function<void()> before_replacing;
+    // Once the first bytes of a body read in place have been seen.
+    std::function<void()> after_first_view = nullptr;
 };
 
 class Jobs {

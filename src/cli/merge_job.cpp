@@ -38,8 +38,9 @@ JobResult Jobs::merge_files(const JobRequest& request) {
         const platform::OpenedInput input = platform::open_input_file(name);
         if (input.descriptor < 0) {
             return failure(shown.back() + ": " +
-                           (input.refusal.empty() ? std::string(std::strerror(input.error))
-                                                  : "is " + input.refusal + ", not a file to read"));
+                           (input.refusal.empty()
+                                ? std::string(std::strerror(input.error))
+                                : "is " + input.refusal + ", not a file to read"));
         }
         descriptors.emplace_back(input.descriptor);
         if (!input.regular) {
@@ -61,6 +62,7 @@ JobResult Jobs::merge_files(const JobRequest& request) {
     stream_request.reshape = request.reshape;
     stream_request.plain_header = request.plain_header;
     stream_request.float_as_double = request.float_as_double;
+    stream_request.after_first_view = hooks_.after_first_view;
     const stream::MergeReport report = stream::merge_files(inputs, shown, out, stream_request);
 
     JobResult result;
@@ -76,13 +78,14 @@ JobResult Jobs::merge_files(const JobRequest& request) {
             }
             return result;
         case stream::StreamResult::failed:
-            result = failure(report.failure->writing
-                                 ? shown_out + ": writing byte " +
-                                       std::to_string(report.failure->offset + 1) + ": " +
-                                       std::strerror(report.failure->error)
-                                 : about + ": reading byte " +
-                                       std::to_string(report.failure->offset + 1) + ": " +
-                                       std::strerror(report.failure->error));
+            result = failure(
+                report.failure->changed
+                    ? about + ": changed while it was read; " + shown_out + " was left as it was"
+                : report.failure->writing
+                    ? shown_out + ": writing byte " + std::to_string(report.failure->offset + 1) +
+                          ": " + std::strerror(report.failure->error)
+                    : about + ": reading byte " + std::to_string(report.failure->offset + 1) +
+                          ": " + std::strerror(report.failure->error));
             if (destination.to_standard_output() && report.output_started) {
                 result.lines.push_back(shown_out + ": the file written there is incomplete");
             }
@@ -104,11 +107,11 @@ JobResult Jobs::merge_files(const JobRequest& request) {
             result.status = warned;
         }
     }
-    result.summary = conversion_summary(shown_out + " (" + std::to_string(shown.size()) +
-                                            " files merged)",
-                                        report.from, report.to, report.layout, report.bytes_in,
-                                        report.tail_bytes) +
-                     reshape_summary(report);
+    result.summary =
+        conversion_summary(shown_out + " (" + std::to_string(shown.size()) + " files merged)",
+                           report.from, report.to, report.layout, report.bytes_in,
+                           report.tail_bytes) +
+        reshape_summary(report);
     if (const auto problem = destination.put_in_place(shown_out, hooks_.before_replacing)) {
         return failure(*problem);
     }

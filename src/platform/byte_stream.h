@@ -27,6 +27,19 @@ public:
     virtual Transfer read_at(std::uint64_t /*offset*/, std::span<std::uint8_t> /*buffer*/) {
         return {0, ESPIPE};
     }
+    // A file's bytes seen where they lie, without a copy, where the system
+    // maps it: up to `count` from the 0-based offset, fewer at its end;
+    // empty when it is not mapped (a pipe, a device). They stay readable
+    // while the stream lives; a file cut short meanwhile reads as zeros,
+    // and changed() then says so.
+    virtual bool maps() const { return false; }
+    virtual std::span<const std::uint8_t> view(std::uint64_t /*offset*/, std::size_t /*count*/) {
+        return {};
+    }
+    // The bytes of the range seen through view() are not needed again soon.
+    virtual void release(std::uint64_t /*offset*/, std::uint64_t /*count*/) {}
+    // Whether the mapped file was cut short since it was mapped.
+    virtual bool changed() const { return false; }
 };
 
 class OutputStream {

@@ -28,6 +28,31 @@ DescriptorInput::DescriptorInput(int descriptor)
     }
 }
 
+bool DescriptorInput::maps() const {
+    if (!mapping_tried_ && seekable_) {
+        mapping_tried_ = true;
+        mapping_ = std::make_unique<FileMapping>(fd_);
+        if (!mapping_->mapped() || mapping_->size() <= start_) {
+            mapping_.reset();
+        }
+    }
+    return mapping_ != nullptr;
+}
+
+std::span<const std::uint8_t> DescriptorInput::view(std::uint64_t offset, std::size_t count) {
+    return maps() ? mapping_->view(start_ + offset, count) : std::span<const std::uint8_t>{};
+}
+
+void DescriptorInput::release(std::uint64_t offset, std::uint64_t count) {
+    if (mapping_) {
+        mapping_->release(start_ + offset, count);
+    }
+}
+
+bool DescriptorInput::changed() const {
+    return mapping_ && mapping_->changed();
+}
+
 Transfer DescriptorInput::read(std::span<std::uint8_t> buffer) {
     for (;;) {
         const ssize_t n = ::read(fd_, buffer.data(), buffer.size());

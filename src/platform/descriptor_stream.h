@@ -1,10 +1,14 @@
 // The byte streams over open descriptors: a regular file, a pipe, a socket,
 // standard input or output. Neither closes its descriptor. An input's
 // offsets count from where its descriptor stood when the stream was made
-// (standard input may be a file already partly read).
+// (standard input may be a file already partly read). A regular file is
+// also mapped, to be viewed in place; read() and read_at() still read it.
 #pragma once
 
+#include <memory>
+
 #include "platform/byte_stream.h"
+#include "platform/file_mapping.h"
 
 namespace plyswap::platform {
 
@@ -15,11 +19,19 @@ public:
     bool rewind_to(std::uint64_t offset) override;
     bool reads_at_offsets() const override { return seekable_; }
     Transfer read_at(std::uint64_t offset, std::span<std::uint8_t> buffer) override;
+    // Mapped when first asked: a file read only by read() (a text body)
+    // takes no address space for it.
+    bool maps() const override;
+    std::span<const std::uint8_t> view(std::uint64_t offset, std::size_t count) override;
+    void release(std::uint64_t offset, std::uint64_t count) override;
+    bool changed() const override;
 
 private:
     int fd_;
     bool seekable_;
     std::uint64_t start_ = 0;  // the descriptor's position when made
+    mutable std::unique_ptr<FileMapping> mapping_;
+    mutable bool mapping_tried_ = false;
 };
 
 class DescriptorOutput final : public OutputStream {

@@ -84,9 +84,10 @@ private:
     // many as come whole, up to `most`. Bytes of a record not yet whole go
     // back to the input window, where the rest of the pass finds them.
     std::int64_t in_place(std::span<const ply::PropertyLayout> properties, std::int64_t most) {
-        // What the window holds comes first.
+        // What the window holds comes first. Bytes seen in place are
+        // converted from where they lie instead.
         const std::size_t capacity = out_.capacity();
-        if (in_.size() > capacity) {
+        if (in_.in_place() || in_.size() > capacity) {
             return 0;
         }
         std::size_t kept = in_.size();

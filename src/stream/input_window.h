@@ -1,11 +1,14 @@
 // The input of a streamed conversion seen through one buffer: the bytes read
 // and not yet used lie at its front, and more are read in behind them with
 // large reads, so a file and a pipe are read alike and memory stays the
-// buffer's whatever the input's size.
+// buffer's whatever the input's size. A mapped file may instead be read in
+// place: the window is then a view of the mapping, moved on by fill()
+// without a copy, and the pages behind it are let go as it moves.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -20,6 +23,8 @@ struct StreamFailure {
     bool writing = false;
     std::uint64_t offset = 0;
     int error = 0;
+    // The input was cut short while it was read in place (error is 0).
+    bool changed = false;
 };
 
 class InputWindow {
@@ -62,6 +67,17 @@ public:
     // for a file only.
     bool rewind_to(std::uint64_t offset);
 
+    // From here on the bytes are those of the input's mapping, seen in
+    // place, where it has one; false (and nothing changed) where it has not.
+    bool read_in_place();
+    bool in_place() const { return in_place_; }
+    // Called once, after the first bytes are seen in place: a test's seam,
+    // where it may change the file as another process could.
+    void after_first_view(std::function<void()> hook) { after_first_view_ = std::move(hook); }
+    // Sets the failure when the input read in place has been cut short
+    // since it was mapped: a last look once the reading is over.
+    void note_change();
+
     // The stream read through this window.
     platform::InputStream& source() const { return input_; }
 
@@ -79,6 +95,11 @@ private:
     bool ended_ = false;
     std::optional<StreamFailure> failure_;
     std::atomic<std::uint64_t> read_{0};
+    bool in_place_ = false;
+    std::uint64_t released_ = 0;  // the mapping before this offset let go
+    std::function<void()> after_first_view_;
+
+    bool fill_in_place();
 };
 
 }  // namespace plyswap::stream

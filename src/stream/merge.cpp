@@ -408,6 +408,11 @@ private:
         if (!window.rewind_to(*begin)) {
             return failed(i, window);
         }
+        if (!text_in && report_.to != ply::Encoding::ascii && window.read_in_place() &&
+            request_.after_first_view && !hook_called_) {
+            hook_called_ = true;
+            window.after_first_view(request_.after_first_view);
+        }
         ReshapeWalk how;
         how.text_in = text_in;
         how.big_in = facts.encoding == ply::Encoding::binary_big_endian;
@@ -434,6 +439,7 @@ private:
         report_.rounded += outcome.rounded;
         report_.negative_list_count =
             report_.negative_list_count || outcome.notes.negative_list_count;
+        window.note_change();
         if (window.failure()) {
             return failed(i, window);
         }
@@ -515,6 +521,7 @@ private:
     const std::vector<platform::InputStream*>& inputs_;
     const std::vector<std::string>& names_;
     const StreamRequest& request_;
+    bool hook_called_ = false;  // the seam is called once in all
     OutputWindow output_;
     MergeReport report_;
     std::vector<InputFacts> facts_;

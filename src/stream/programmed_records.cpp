@@ -21,7 +21,8 @@ void add(ReshapeOutcome& total, ReshapeOutcome&& part) {
 }
 
 // Records of a program that keeps their sizes, read straight into the
-// output's buffer and rewritten where they lie, so that each byte is
+// output's buffer (unless the input window is a view of a mapped file,
+// which already spares the read's copy) and rewritten where they lie, so that each byte is
 // copied only by the read and the write: as many as come whole, up to
 // `most`. Bytes of a record not yet whole go back to the input window,
 // where the rest of the walk finds them.
@@ -81,8 +82,9 @@ ReshapeOutcome walk_programmed(const ply::RecordLayout& input, const ply::Reshap
         const codec::RecordProgram program =
             codec::compile_program(input, element, plan, shifts, how.big_in, how.big_out);
         const std::int64_t todo = std::min(element.records, left);
-        std::int64_t done =
-            codec::keeps_sizes(program) ? in_place(program, in, out, todo, outcome) : 0;
+        std::int64_t done = codec::keeps_sizes(program) && !in.in_place()
+                                ? in_place(program, in, out, todo, outcome)
+                                : 0;
         while (done < todo) {
             if (in.failure() || out.failed()) {
                 outcome.end = codec::WalkEnd::stopped;

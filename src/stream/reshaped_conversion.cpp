@@ -112,6 +112,9 @@ StreamReport StreamConversion::run_reshaped(ply::ReadHeader& header, StreamRepor
     how.line_end = request_.plain_header ? std::string_view("\n") : line_end_text(header.ending);
     how.float_as_double = request_.float_as_double;
     how.mends = mends;
+    if (!text_in && !text_out) {
+        read_body_in_place();
+    }
     ReshapeOutcome outcome = walk_reshaped(body.layout, plan, input_, output_, how);
     report.rounded = outcome.rounded;
     report.negative_list_count = outcome.notes.negative_list_count;

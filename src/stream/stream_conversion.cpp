@@ -147,6 +147,7 @@ StreamReport StreamConversion::run() {
         finish(report);
         return report;
     }
+    read_body_in_place();
     const RecordsOutcome records = swap_binary_records(
         report.layout, report.from == ply::Encoding::binary_big_endian, input_, output_);
     report.input_ended_early = records.input_ended_early;
@@ -331,7 +332,14 @@ void StreamConversion::copy_rest(StreamReport& report, bool is_tail) {
     }
 }
 
+void StreamConversion::read_body_in_place() {
+    if (request_.read_in_place && input_.read_in_place() && request_.after_first_view) {
+        input_.after_first_view(request_.after_first_view);
+    }
+}
+
 bool StreamConversion::finish(StreamReport& report) {
+    input_.note_change();
     output_.flush();
     report.output_started = output_.total() > 0;
     const std::optional<StreamFailure>& failure =

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,9 +19,9 @@
 #include "ply/header_rewrite.h"
 #include "ply/record_layout.h"
 #include "ply/reshape_plan.h"
-#include "stream/record_mends.h"
 #include "stream/input_window.h"
 #include "stream/output_window.h"
+#include "stream/record_mends.h"
 
 namespace plyswap::stream {
 
@@ -57,6 +58,12 @@ struct StreamRequest {
     // A repair's changes to the records; the face count lowered by those
     // it leaves out.
     std::optional<RecordMends> mends;
+    // A binary body read in place where the input is mapped, not copied
+    // out by reads.
+    bool read_in_place = true;
+    // A test's seam: called once after the first bytes of the body are
+    // seen in place.
+    std::function<void()> after_first_view;
 };
 
 enum class StreamResult {
@@ -115,6 +122,8 @@ private:
     void copy_rest_unless_blank(StreamReport& report);
     void convert_values(const ply::ReadHeader& header, StreamReport& report);
     bool finish(StreamReport& report);
+    // From here on a mapped input is read where it lies (as asked).
+    void read_body_in_place();
     // The conversion when the request reshapes the output, or rewrites its
     // header or its floats' text (reshaped_conversion.cpp).
     StreamReport run_reshaped(ply::ReadHeader& header, StreamReport report);
