@@ -16,6 +16,7 @@
 #include "platform/descriptor_stream.h"
 #include "platform/file_kinds.h"
 #include "platform/terminal.h"
+#include "platform/usable_processors.h"
 #include "ply/messages.h"
 #include "stream/stream.h"
 
@@ -153,6 +154,8 @@ JobResult Jobs::convert_file(const JobRequest& request) {
     stream_request.reshape = request.reshape;
     stream_request.plain_header = request.plain_header || (repair && repair->plain_header);
     stream_request.float_as_double = request.float_as_double;
+    // Text is read and written on every processor the process may use.
+    stream_request.helpers = platform::batch_helpers(platform::usable_processors());
     if (repair) {
         stream_request.mends = repair->mends;
     }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace plyswap::stream {
@@ -28,9 +29,14 @@ struct Batch {
 
 class BatchPool {
 public:
-    // `work` runs on the helpers, one batch at a time each. Fewer helpers
-    // start when the system cannot start them all (see helpers()).
-    BatchPool(std::size_t helpers, std::function<void(Batch&)> work);
+    // `work` runs on the helpers, one batch at a time each, with at most
+    // `batches` given and not yet taken (at least 1). Fewer helpers start
+    // when the system cannot start them all (see helpers()).
+    BatchPool(std::size_t helpers, std::size_t batches, std::function<void(Batch&)> work);
+    // A ring of 2 * helpers + 1 batches: each helper busy with one, one
+    // ready for it, and one being taken.
+    BatchPool(std::size_t helpers, std::function<void(Batch&)> work)
+        : BatchPool(helpers, 2 * helpers + 1, std::move(work)) {}
     ~BatchPool();
     BatchPool(const BatchPool&) = delete;
     BatchPool& operator=(const BatchPool&) = delete;

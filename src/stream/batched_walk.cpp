@@ -43,13 +43,13 @@ private:
     std::vector<std::uint8_t>* bytes_ = nullptr;
 };
 
-constexpr std::size_t output_window = std::size_t{1} << 20;
-
 // A helper's windows, kept from one batch to the next: memory first
-// touched costs more here than the work on a batch.
+// touched costs more here than the work on a batch. The output is gathered
+// into the batch's own bytes as the window fills, so a window as large as
+// the input is enough.
 struct HelperWindows {
     explicit HelperWindows(std::size_t capacity)
-        : input(in, capacity), output(out, output_window, 1) {}
+        : input(in, capacity, Backing::heap), output(out, capacity, 1, Backing::heap) {}
     BatchInput in;
     BatchOutput out;
     InputWindow input;
@@ -99,6 +99,12 @@ std::size_t lines_cut(std::span<const std::uint8_t> bytes, std::size_t limit, bo
 // Lines in text that ends with a line end: after a header of lone CRs each
 // CR and LF ends one; otherwise an LF, a CR LF or a lone CR.
 std::int64_t lines_in(std::span<const std::uint8_t> text, bool cr_lines) {
+    // Most text has no CR: its LFs are counted by a loop the compiler
+    // vectorises, as the walk byte by byte below would cost this thread,
+    // which cuts every batch, more than a helper takes for one.
+    if (std::memchr(text.data(), '\r', text.size()) == nullptr) {
+        return std::count(text.begin(), text.end(), std::uint8_t{'\n'});
+    }
     std::int64_t lines = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const std::uint8_t byte = text[i];
@@ -170,19 +176,43 @@ std::pair<std::int64_t, std::size_t> whole_records(std::span<const ply::Property
     return {records, at};
 }
 
+// The batches' size and count for the helpers asked for: two batches a
+// helper and one more, each as large as asked while all of them fit in the
+// bytes allowed in flight, smaller past that down to a floor, and fewer
+// batches (with as many helpers as they keep busy) past the floor.
+struct Sizing {
+    std::size_t helpers = 0;
+    std::size_t batches = 0;
+    std::size_t batch_bytes = 0;
+};
+
+Sizing size_batches(const BatchedWalk& batching) {
+    Sizing sizing;
+    const std::size_t floor = std::min<std::size_t>(batching.batch_bytes, std::size_t{32} << 10);
+    sizing.batches = 2 * batching.helpers + 1;
+    sizing.batch_bytes = std::clamp(batching.bytes_in_flight / sizing.batches, floor,
+                                    std::max<std::size_t>(batching.batch_bytes, 1));
+    sizing.batches = std::min(
+        std::max<std::size_t>(batching.bytes_in_flight / sizing.batch_bytes, 3), sizing.batches);
+    sizing.helpers = std::min(batching.helpers, sizing.batches - 1);
+    return sizing;
+}
+
 // The shared loop: batches cut by `cut` from the input's unused bytes and
 // given to the helpers until `cut` finds none, or a batch comes back that
 // is not plain; then the one-thread walk goes on from the first record not
-// written, at its line.
+// written, at its line. A batch holds a copy of its input, so the input's
+// buffer only holds what is not yet given, and the batches not written are
+// put back before it for the one-thread walk.
 template <typename Cut, typename Rest>
-codec::WalkEnd run_batches(InputWindow& input, OutputWindow& output, const BatchedWalk& batching,
+codec::WalkEnd run_batches(InputWindow& input, OutputWindow& output, const Sizing& sizing,
                            const std::function<void(Batch&)>& work, codec::WalkNotes& notes,
                            std::uint64_t first_line, Cut cut, Rest rest) {
     std::int64_t done_records = 0;
     std::uint64_t done_line = first_line;
     std::optional<BatchPool> pool_made;
-    if (batching.helpers >= 2) {
-        pool_made.emplace(batching.helpers, work);
+    if (sizing.helpers >= 2) {
+        pool_made.emplace(sizing.helpers, sizing.batches, work);
         // One helper alone only makes this thread wait for it.
         if (pool_made->helpers() < 2) {
             pool_made.reset();
@@ -190,23 +220,22 @@ codec::WalkEnd run_batches(InputWindow& input, OutputWindow& output, const Batch
     }
     if (pool_made) {
         BatchPool& pool = *pool_made;
-        std::size_t given_bytes = 0;  // held in the input for batches given
         std::int64_t given_records = 0;
         std::uint64_t given_line = first_line;
         bool cutting = true;
         for (;;) {
             while (cutting && pool.has_room()) {
-                if (input.size() - given_bytes < batching.batch_bytes && !input.ended()) {
+                if (input.size() < sizing.batch_bytes && !input.ended()) {
                     input.fill();
                 }
                 Batch& batch = pool.next_to_fill();
-                if (!cut(input.bytes().subspan(given_bytes), given_records, batch)) {
+                if (!cut(input.bytes(), given_records, batch)) {
                     cutting = false;
                     break;
                 }
                 batch.first_record = given_records;
                 batch.first_line = given_line;
-                given_bytes += batch.input.size();
+                input.consume(batch.input.size());
                 given_records += batch.records;
                 given_line += static_cast<std::uint64_t>(batch.records);
                 pool.give();
@@ -216,12 +245,16 @@ codec::WalkEnd run_batches(InputWindow& input, OutputWindow& output, const Batch
             }
             Batch& batch = pool.take();
             if (!batch.plain) {
-                pool.drop_all();
+                std::vector<std::uint8_t> unwritten = std::move(batch.input);
+                batch.input.clear();
+                while (!pool.empty()) {
+                    const Batch& later = pool.take();
+                    unwritten.insert(unwritten.end(), later.input.begin(), later.input.end());
+                }
+                input.put_before(unwritten);
                 break;
             }
             output.put(batch.output);
-            input.consume(batch.input.size());
-            given_bytes -= batch.input.size();
             done_records += batch.records;
             done_line += static_cast<std::uint64_t>(batch.records);
             notes.negative_list_count = notes.negative_list_count || batch.negative_count;
@@ -241,14 +274,15 @@ codec::WalkEnd convert_text_to_binary(const ply::RecordLayout& layout, InputWind
                                       const BatchedWalk& batching, codec::WalkNotes& notes,
                                       std::optional<codec::ValueFault>& fault) {
     const std::int64_t records = codec::walked_records(layout);
-    const auto work = [&layout, how, &batching](Batch& batch) {
+    const Sizing sizing = size_batches(batching);
+    const auto work = [&layout, how, &sizing](Batch& batch) {
         walk_batch(
-            batch, layout, batching.batch_bytes,
+            batch, layout, sizing.batch_bytes,
             [&](InputWindow& in) { return TextValues(in, batch.first_line, how.cr_lines); },
             [&](OutputWindow& out) { return BinaryWriter(out, how.big_endian); });
     };
     const auto cut = [&](std::span<const std::uint8_t> bytes, std::int64_t given, Batch& batch) {
-        const std::size_t end = lines_cut(bytes, batching.batch_bytes, how.cr_lines);
+        const std::size_t end = lines_cut(bytes, sizing.batch_bytes, how.cr_lines);
         if (end == 0) {
             return false;
         }
@@ -268,15 +302,16 @@ codec::WalkEnd convert_text_to_binary(const ply::RecordLayout& layout, InputWind
         fault = source.fault();
         return end;
     };
-    return run_batches(input, output, batching, work, notes, how.first_line, cut, rest);
+    return run_batches(input, output, sizing, work, notes, how.first_line, cut, rest);
 }
 
 codec::WalkEnd convert_binary_to_text(const ply::RecordLayout& layout, InputWindow& input,
                                       OutputWindow& output, const BinaryToText& how,
                                       const BatchedWalk& batching, codec::WalkNotes& notes) {
-    const auto work = [&layout, how, &batching](Batch& batch) {
+    const Sizing sizing = size_batches(batching);
+    const auto work = [&layout, how, &sizing](Batch& batch) {
         walk_batch(
-            batch, layout, batching.batch_bytes,
+            batch, layout, sizing.batch_bytes,
             [&](InputWindow& in) { return BinaryValues(in, how.big_endian); },
             [&](OutputWindow& out) { return TextWriter(out, how.line_end, how.float_as_double); });
     };
@@ -287,7 +322,7 @@ codec::WalkEnd convert_binary_to_text(const ply::RecordLayout& layout, InputWind
         }
         const auto [count, size] =
             whole_records(layout.properties_of(*place.element),
-                          bytes.first(std::min(bytes.size(), batching.batch_bytes)),
+                          bytes.first(std::min(bytes.size(), sizing.batch_bytes)),
                           place.element->records - place.record, how.big_endian);
         if (count == 0) {
             return false;
@@ -301,7 +336,7 @@ codec::WalkEnd convert_binary_to_text(const ply::RecordLayout& layout, InputWind
         TextWriter sink(output, how.line_end, how.float_as_double);
         return codec::walk_records(layout, source, sink, notes, {from});
     };
-    return run_batches(input, output, batching, work, notes, 0, cut, rest);
+    return run_batches(input, output, sizing, work, notes, 0, cut, rest);
 }
 
 }  // namespace plyswap::stream

@@ -4,10 +4,11 @@
 
 namespace plyswap::stream {
 
-InputWindow::InputWindow(platform::InputStream& input, std::size_t capacity)
+InputWindow::InputWindow(platform::InputStream& input, std::size_t capacity, Backing backing)
     : input_(input),
       capacity_(capacity),
-      memory_(capacity),
+      backing_(backing),
+      memory_(capacity, backing),
       buffer_(memory_.data()),
       begin_(buffer_),
       end_(buffer_) {}
@@ -81,6 +82,18 @@ void InputWindow::put_back(std::span<const std::uint8_t> bytes) {
     offset_ -= bytes.size();
 }
 
+void InputWindow::put_before(std::span<const std::uint8_t> bytes) {
+    const std::size_t held = size();
+    if (bytes.size() + held > capacity_) {
+        grow(bytes.size() + held);
+    }
+    std::memmove(buffer_ + bytes.size(), begin_, held);
+    std::memcpy(buffer_, bytes.data(), bytes.size());
+    begin_ = buffer_;
+    end_ = begin_ + bytes.size() + held;
+    offset_ -= bytes.size();
+}
+
 void InputWindow::restart() {
     begin_ = end_ = buffer_;
     offset_ = 0;
@@ -93,7 +106,7 @@ void InputWindow::grow(std::size_t capacity) {
     if (capacity <= capacity_) {
         return;
     }
-    BufferMemory larger(capacity);
+    BufferMemory larger(capacity, backing_);
     const std::size_t held = size();
     std::memcpy(larger.data(), begin_, held);
     memory_ = std::move(larger);

@@ -24,7 +24,8 @@ struct StreamFailure {
 
 class InputWindow {
 public:
-    InputWindow(platform::InputStream& input, std::size_t capacity);
+    InputWindow(platform::InputStream& input, std::size_t capacity,
+                Backing backing = Backing::fitted);
 
     // The bytes read and not yet used.
     std::span<const std::uint8_t> bytes() const { return {begin_, end_}; }
@@ -50,6 +51,9 @@ public:
     // With nothing held: holds `bytes` again as the next to use, as though
     // they had never been taken.
     void put_back(std::span<const std::uint8_t> bytes);
+    // Holds `bytes` again before those held, as though they had never been
+    // taken, growing the buffer where they do not fit.
+    void put_before(std::span<const std::uint8_t> bytes);
 
     // Forgets what is held and what was read, to read its input from the
     // start, as when made.
@@ -71,6 +75,7 @@ public:
 private:
     platform::InputStream& input_;
     std::size_t capacity_;
+    Backing backing_;
     BufferMemory memory_;
     std::uint8_t* buffer_;
     std::uint8_t* begin_;

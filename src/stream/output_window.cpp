@@ -8,10 +8,10 @@
 namespace plyswap::stream {
 
 OutputWindow::OutputWindow(platform::OutputStream& output, std::size_t capacity,
-                           std::size_t buffers)
+                           std::size_t buffers, Backing backing)
     : output_(output),
       capacity_(capacity),
-      memory_(capacity * std::max<std::size_t>(buffers, 1)),
+      memory_(capacity * std::max<std::size_t>(buffers, 1), backing),
       busy_(std::max<std::size_t>(buffers, 1), false) {
     // A small output only ever touches the first buffer's first pages.
     for (std::size_t i = 0; i < busy_.size(); ++i) {

@@ -27,7 +27,8 @@ class OutputWindow {
 public:
     // `buffers` of `capacity` bytes each; with one, every write is made by
     // the caller's thread.
-    OutputWindow(platform::OutputStream& output, std::size_t capacity, std::size_t buffers = 3);
+    OutputWindow(platform::OutputStream& output, std::size_t capacity, std::size_t buffers = 3,
+                 Backing backing = Backing::fitted);
     ~OutputWindow();
     OutputWindow(const OutputWindow&) = delete;
     OutputWindow& operator=(const OutputWindow&) = delete;
