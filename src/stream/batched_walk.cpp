@@ -83,41 +83,6 @@ void walk_batch(Batch& batch, const ply::RecordLayout& layout, std::size_t batch
     batch.negative_count = notes.negative_list_count;
 }
 
-// Where the batch of text lines that starts `bytes` ends: just after its
-// last line end within `limit` bytes, so that no CR LF is split; 0 when it
-// has none.
-std::size_t lines_cut(std::span<const std::uint8_t> bytes, std::size_t limit, bool cr_lines) {
-    const std::size_t within = std::min(bytes.size(), limit);
-    for (std::size_t i = within; i-- > 0;) {
-        if (bytes[i] == '\n' || (cr_lines && bytes[i] == '\r')) {
-            return i + 1;
-        }
-    }
-    return 0;
-}
-
-// Lines in text that ends with a line end: after a header of lone CRs each
-// CR and LF ends one; otherwise an LF, a CR LF or a lone CR.
-std::int64_t lines_in(std::span<const std::uint8_t> text, bool cr_lines) {
-    // Most text has no CR: its LFs are counted by a loop the compiler
-    // vectorises, as the walk byte by byte below would cost this thread,
-    // which cuts every batch, more than a helper takes for one.
-    if (std::memchr(text.data(), '\r', text.size()) == nullptr) {
-        return std::count(text.begin(), text.end(), std::uint8_t{'\n'});
-    }
-    std::int64_t lines = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::uint8_t byte = text[i];
-        if (byte == '\n') {
-            ++lines;
-        } else if (byte == '\r') {
-            const bool pair = !cr_lines && i + 1 < text.size() && text[i + 1] == '\n';
-            lines += pair ? 0 : 1;
-        }
-    }
-    return lines;
-}
-
 // The element and record a record counted through the body is.
 struct Place {
     const ply::ElementLayout* element = nullptr;
@@ -176,95 +141,15 @@ std::pair<std::int64_t, std::size_t> whole_records(std::span<const ply::Property
     return {records, at};
 }
 
-// The batches' size and count for the helpers asked for: two batches a
-// helper and one more, each as large as asked while all of them fit in the
-// bytes allowed in flight, smaller past that down to a floor, and fewer
-// batches (with as many helpers as they keep busy) past the floor.
-struct Sizing {
-    std::size_t helpers = 0;
-    std::size_t batches = 0;
-    std::size_t batch_bytes = 0;
-};
-
-Sizing size_batches(const BatchedWalk& batching) {
-    Sizing sizing;
-    const std::size_t floor = std::min<std::size_t>(batching.batch_bytes, std::size_t{32} << 10);
-    sizing.batches = 2 * batching.helpers + 1;
-    sizing.batch_bytes = std::clamp(batching.bytes_in_flight / sizing.batches, floor,
-                                    std::max<std::size_t>(batching.batch_bytes, 1));
-    sizing.batches = std::min(
-        std::max<std::size_t>(batching.bytes_in_flight / sizing.batch_bytes, 3), sizing.batches);
-    sizing.helpers = std::min(batching.helpers, sizing.batches - 1);
-    return sizing;
-}
-
-// The shared loop: batches cut by `cut` from the input's unused bytes and
-// given to the helpers until `cut` finds none, or a batch comes back that
-// is not plain; then the one-thread walk goes on from the first record not
-// written, at its line. A batch holds a copy of its input, so the input's
-// buffer only holds what is not yet given, and the batches not written are
-// put back before it for the one-thread walk.
-template <typename Cut, typename Rest>
-codec::WalkEnd run_batches(InputWindow& input, OutputWindow& output, const Sizing& sizing,
-                           const std::function<void(Batch&)>& work, codec::WalkNotes& notes,
-                           std::uint64_t first_line, Cut cut, Rest rest) {
-    std::int64_t done_records = 0;
-    std::uint64_t done_line = first_line;
-    std::optional<BatchPool> pool_made;
-    if (sizing.helpers >= 2) {
-        pool_made.emplace(sizing.helpers, sizing.batches, work);
-        // One helper alone only makes this thread wait for it.
-        if (pool_made->helpers() < 2) {
-            pool_made.reset();
-        }
+// A batch taken back: its output written, unless the one-thread walk must
+// take it over.
+TakenBatch write_taken(Batch& batch, OutputWindow& output, codec::WalkNotes& notes) {
+    if (!batch.plain) {
+        return TakenBatch::walk_here;
     }
-    if (pool_made) {
-        BatchPool& pool = *pool_made;
-        std::int64_t given_records = 0;
-        std::uint64_t given_line = first_line;
-        bool cutting = true;
-        for (;;) {
-            while (cutting && pool.has_room()) {
-                if (input.size() < sizing.batch_bytes && !input.ended()) {
-                    input.fill();
-                }
-                Batch& batch = pool.next_to_fill();
-                if (!cut(input.bytes(), given_records, batch)) {
-                    cutting = false;
-                    break;
-                }
-                batch.first_record = given_records;
-                batch.first_line = given_line;
-                input.consume(batch.input.size());
-                given_records += batch.records;
-                given_line += static_cast<std::uint64_t>(batch.records);
-                pool.give();
-            }
-            if (pool.empty()) {
-                break;
-            }
-            Batch& batch = pool.take();
-            if (!batch.plain) {
-                std::vector<std::uint8_t> unwritten = std::move(batch.input);
-                batch.input.clear();
-                while (!pool.empty()) {
-                    const Batch& later = pool.take();
-                    unwritten.insert(unwritten.end(), later.input.begin(), later.input.end());
-                }
-                input.put_before(unwritten);
-                break;
-            }
-            output.put(batch.output);
-            done_records += batch.records;
-            done_line += static_cast<std::uint64_t>(batch.records);
-            notes.negative_list_count = notes.negative_list_count || batch.negative_count;
-            if (output.failed()) {
-                return codec::WalkEnd::stopped;
-            }
-        }
-    }
-    pool_made.reset();
-    return rest(done_records, done_line);
+    output.put(batch.output);
+    notes.negative_list_count = notes.negative_list_count || batch.negative_count;
+    return output.failed() ? TakenBatch::stop : TakenBatch::next;
 }
 
 }  // namespace
@@ -274,7 +159,7 @@ codec::WalkEnd convert_text_to_binary(const ply::RecordLayout& layout, InputWind
                                       const BatchedWalk& batching, codec::WalkNotes& notes,
                                       std::optional<codec::ValueFault>& fault) {
     const std::int64_t records = codec::walked_records(layout);
-    const Sizing sizing = size_batches(batching);
+    const BatchSizing sizing = size_batches(batching);
     const auto work = [&layout, how, &sizing](Batch& batch) {
         walk_batch(
             batch, layout, sizing.batch_bytes,
@@ -282,33 +167,25 @@ codec::WalkEnd convert_text_to_binary(const ply::RecordLayout& layout, InputWind
             [&](OutputWindow& out) { return BinaryWriter(out, how.big_endian); });
     };
     const auto cut = [&](std::span<const std::uint8_t> bytes, std::int64_t given, Batch& batch) {
-        const std::size_t end = lines_cut(bytes, sizing.batch_bytes, how.cr_lines);
-        if (end == 0) {
-            return false;
-        }
-        const std::int64_t lines = lines_in(bytes.first(end), how.cr_lines);
-        // The last records, and what follows them, are the one-thread walk's.
-        if (lines > records - given) {
-            return false;
-        }
-        batch.input.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end));
-        batch.records = lines;
-        return true;
+        return cut_text_lines(bytes, sizing.batch_bytes, how.cr_lines, records - given, batch);
     };
-    const auto rest = [&](std::int64_t from, std::uint64_t line) {
-        TextValues source(input, line, how.cr_lines);
-        BinaryWriter sink(output, how.big_endian);
-        const codec::WalkEnd end = codec::walk_records(layout, source, sink, notes, {from});
-        fault = source.fault();
-        return end;
-    };
-    return run_batches(input, output, sizing, work, notes, how.first_line, cut, rest);
+    const SharedEnd shared =
+        share_batches(input, sizing, how.first_line, work, cut,
+                      [&](Batch& batch) { return write_taken(batch, output, notes); });
+    if (shared.stopped) {
+        return codec::WalkEnd::stopped;
+    }
+    TextValues source(input, shared.line, how.cr_lines);
+    BinaryWriter sink(output, how.big_endian);
+    const codec::WalkEnd end = codec::walk_records(layout, source, sink, notes, {shared.records});
+    fault = source.fault();
+    return end;
 }
 
 codec::WalkEnd convert_binary_to_text(const ply::RecordLayout& layout, InputWindow& input,
                                       OutputWindow& output, const BinaryToText& how,
                                       const BatchedWalk& batching, codec::WalkNotes& notes) {
-    const Sizing sizing = size_batches(batching);
+    const BatchSizing sizing = size_batches(batching);
     const auto work = [&layout, how, &sizing](Batch& batch) {
         walk_batch(
             batch, layout, sizing.batch_bytes,
@@ -331,12 +208,15 @@ codec::WalkEnd convert_binary_to_text(const ply::RecordLayout& layout, InputWind
         batch.records = count;
         return true;
     };
-    const auto rest = [&](std::int64_t from, std::uint64_t) {
-        BinaryValues source(input, how.big_endian);
-        TextWriter sink(output, how.line_end, how.float_as_double);
-        return codec::walk_records(layout, source, sink, notes, {from});
-    };
-    return run_batches(input, output, sizing, work, notes, 0, cut, rest);
+    const SharedEnd shared = share_batches(input, sizing, 0, work, cut, [&](Batch& batch) {
+        return write_taken(batch, output, notes);
+    });
+    if (shared.stopped) {
+        return codec::WalkEnd::stopped;
+    }
+    BinaryValues source(input, how.big_endian);
+    TextWriter sink(output, how.line_end, how.float_as_double);
+    return codec::walk_records(layout, source, sink, notes, {shared.records});
 }
 
 }  // namespace plyswap::stream

@@ -16,18 +16,9 @@
 #include "codec/value_fault.h"
 #include "stream/input_window.h"
 #include "stream/output_window.h"
+#include "stream/shared_batches.h"
 
 namespace plyswap::stream {
-
-struct BatchedWalk {
-    std::size_t helpers = 2;                           // 0 or 1: all on this thread
-    std::size_t batch_bytes = std::size_t{256} << 10;  // input bytes a batch takes, at most
-    // Input bytes of all the batches given at once, at most: with many
-    // helpers the batches are smaller, so that memory does not grow with
-    // the processors (each batch's output and each helper's buffers are a
-    // few times its input).
-    std::size_t bytes_in_flight = std::size_t{3} << 20;
-};
 
 struct TextToBinary {
     std::uint64_t first_line = 1;  // the body's first line
