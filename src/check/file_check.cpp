@@ -269,7 +269,7 @@ private:
     void check_text(const ply::RecordLayout& layout, const ply::ReadHeader& header,
                     Inspections& inspections) {
         const TextBodyCheck body = check_text_body(layout, input_, header.lines + 1, header.ending,
-                                                   inspections, options_.kept);
+                                                   inspections, options_.kept, options_.text);
         if (body.failed) {
             check_.failure = input_.failure();
             return;

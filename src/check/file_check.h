@@ -19,6 +19,7 @@
 #include "ply/header_reader.h"
 #include "ply/record_layout.h"
 #include "stream/input_window.h"
+#include "stream/shared_batches.h"
 
 namespace plyswap::check {
 
@@ -41,6 +42,7 @@ struct CheckOptions {
     std::size_t kept = 20;  // findings kept; the rest only counted
     std::size_t buffer_bytes = std::size_t{1} << 20;
     UniformCheckOptions uniform;  // how a binary file's first pass reads it
+    stream::BatchedWalk text;     // how a text body's check is shared among helpers
 };
 
 struct FileCheck {

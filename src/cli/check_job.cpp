@@ -11,6 +11,7 @@
 #include "cli/shown_name.h"
 #include "platform/descriptor_stream.h"
 #include "platform/file_kinds.h"
+#include "platform/usable_processors.h"
 
 namespace plyswap::cli {
 
@@ -50,6 +51,8 @@ CheckResult check_one(const CheckRequest& request) {
     platform::DescriptorInput in(input.descriptor);
     check::CheckOptions options;
     options.strict = request.strict;
+    // Text is checked on every processor the process may use.
+    options.text.helpers = platform::batch_helpers(platform::usable_processors());
     std::optional<check::FileCheck> checked;
     std::optional<check::Cause> cause;
     try {

@@ -9,6 +9,9 @@ namespace plyswap::stream {
 
 BatchPool::BatchPool(std::size_t helpers, std::size_t batches, std::function<void(Batch&)> work)
     : work_(std::move(work)), ring_(std::max<std::size_t>(batches, 1)) {
+    for (std::size_t slot = 0; slot < ring_.size(); ++slot) {
+        ring_[slot].batch.slot = slot;
+    }
     helpers_.reserve(helpers);
     for (std::size_t i = 0; i < helpers; ++i) {
         std::thread helper = start_helper_thread([this] { run(); });

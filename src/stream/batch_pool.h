@@ -25,6 +25,9 @@ struct Batch {
     // with nothing the batch alone cannot judge.
     bool plain = false;
     bool negative_count = false;
+    // Its place in the pool's ring, the same each time round: for what the
+    // work keeps beside the batch.
+    std::size_t slot = 0;
 };
 
 class BatchPool {
@@ -41,8 +44,9 @@ public:
     BatchPool(const BatchPool&) = delete;
     BatchPool& operator=(const BatchPool&) = delete;
 
-    // The helpers that started.
+    // The helpers that started, and the batches of the ring.
     std::size_t helpers() const { return helpers_.size(); }
+    std::size_t batches() const { return ring_.size(); }
     // Whether another batch may be given now.
     bool has_room() const { return given_ - taken_ < ring_.size(); }
     bool empty() const { return given_ == taken_; }

@@ -14,23 +14,7 @@ namespace plyswap::stream {
 
 namespace {
 
-// A batch's bytes as an input, and its output as bytes gathered; each
-// pointed at the next batch's in turn.
-class BatchInput final : public platform::InputStream {
-public:
-    void set(std::span<const std::uint8_t> bytes) { bytes_ = bytes; }
-    platform::Transfer read(std::span<std::uint8_t> buffer) override {
-        const std::size_t count = std::min(buffer.size(), bytes_.size());
-        std::memcpy(buffer.data(), bytes_.data(), count);
-        bytes_ = bytes_.subspan(count);
-        return {static_cast<std::int64_t>(count), 0};
-    }
-    bool rewind_to(std::uint64_t) override { return false; }
-
-private:
-    std::span<const std::uint8_t> bytes_;
-};
-
+// A batch's output as bytes gathered, pointed at the next batch's in turn.
 class BatchOutput final : public platform::OutputStream {
 public:
     void set(std::vector<std::uint8_t>& bytes) { bytes_ = &bytes; }
@@ -43,35 +27,27 @@ private:
     std::vector<std::uint8_t>* bytes_ = nullptr;
 };
 
-// A helper's windows, kept from one batch to the next: memory first
-// touched costs more here than the work on a batch. The output is gathered
-// into the batch's own bytes as the window fills, so a window as large as
-// the input is enough.
-struct HelperWindows {
-    explicit HelperWindows(std::size_t capacity)
-        : input(in, capacity, Backing::heap), output(out, capacity, 1, Backing::heap) {}
-    BatchInput in;
-    BatchOutput out;
-    InputWindow input;
-    OutputWindow output;
+// A helper's output window, kept from one batch to the next as its input
+// is (see batch_input). The output is gathered into the batch's own bytes
+// as the window fills, so a window as large as the input is enough.
+struct HelperOutput {
+    explicit HelperOutput(std::size_t capacity) : window(bytes, capacity, 1, Backing::heap) {}
+    BatchOutput bytes;
+    OutputWindow window;
 };
 
 // Walks one batch with the source and writer the one-thread walk uses.
 template <typename MakeSource, typename MakeSink>
 void walk_batch(Batch& batch, const ply::RecordLayout& layout, std::size_t batch_bytes,
                 MakeSource make_source, MakeSink make_sink) {
-    // Room for any batch's input in one buffer, and no less than a value needs.
-    const std::size_t capacity = std::max<std::size_t>(batch_bytes, 4096);
-    thread_local std::unique_ptr<HelperWindows> windows;
-    if (!windows || windows->input.capacity() != capacity) {
-        windows = std::make_unique<HelperWindows>(capacity);
+    InputWindow& input = batch_input(batch, batch_bytes);
+    thread_local std::unique_ptr<HelperOutput> helper_output;
+    if (!helper_output || helper_output->window.capacity() != input.capacity()) {
+        helper_output = std::make_unique<HelperOutput>(input.capacity());
     }
     batch.output.clear();
-    windows->in.set(batch.input);
-    windows->out.set(batch.output);
-    InputWindow& input = windows->input;
-    input.restart();
-    OutputWindow& output = windows->output;
+    helper_output->bytes.set(batch.output);
+    OutputWindow& output = helper_output->window;
     auto source = make_source(input);
     auto sink = make_sink(output);
     codec::WalkNotes notes;

@@ -9,6 +9,28 @@ namespace plyswap::stream {
 
 namespace {
 
+// A batch's bytes as an input, pointed at the next batch's in turn.
+class BatchBytes final : public platform::InputStream {
+public:
+    void set(std::span<const std::uint8_t> bytes) { bytes_ = bytes; }
+    platform::Transfer read(std::span<std::uint8_t> buffer) override {
+        const std::size_t count = std::min(buffer.size(), bytes_.size());
+        std::memcpy(buffer.data(), bytes_.data(), count);
+        bytes_ = bytes_.subspan(count);
+        return {static_cast<std::int64_t>(count), 0};
+    }
+    bool rewind_to(std::uint64_t) override { return false; }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+struct HelperInput {
+    explicit HelperInput(std::size_t capacity) : window(bytes, capacity, Backing::heap) {}
+    BatchBytes bytes;
+    InputWindow window;
+};
+
 // Where the batch of text lines that starts `bytes` ends: just after its
 // last line end within `limit` bytes, so that no CR LF is split; 0 when it
 // has none.
@@ -115,6 +137,18 @@ SharedEnd share_batches(
             return end;
         }
     }
+}
+
+InputWindow& batch_input(const Batch& batch, std::size_t capacity) {
+    // Room for any value, however small the batches.
+    capacity = std::max<std::size_t>(capacity, 4096);
+    thread_local std::unique_ptr<HelperInput> input;
+    if (!input || input->window.capacity() != capacity) {
+        input = std::make_unique<HelperInput>(capacity);
+    }
+    input->bytes.set(batch.input);
+    input->window.restart();
+    return input->window;
 }
 
 bool cut_text_lines(std::span<const std::uint8_t> bytes, std::size_t limit, bool cr_lines,

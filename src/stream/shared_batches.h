@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 
 #include "stream/batch_pool.h"
@@ -60,6 +61,11 @@ SharedEnd share_batches(
     const std::function<void(Batch&)>& work,
     const std::function<bool(std::span<const std::uint8_t>, std::int64_t, Batch&)>& cut,
     const std::function<TakenBatch(Batch&)>& take);
+
+// On a helper: an input window over the batch's bytes, kept by the thread
+// from one batch to the next (memory first touched costs more than the
+// work on a batch), holding `capacity` bytes at once.
+InputWindow& batch_input(const Batch& batch, std::size_t capacity);
 
 // A cut of text lines, one record each: whole lines from the start of
 // `bytes` within `limit` bytes (no CR LF split; after a header of lone CRs
