@@ -102,6 +102,15 @@ void InputWindow::restart() {
     read_.store(0, std::memory_order_relaxed);
 }
 
+void InputWindow::view(std::span<const std::uint8_t> bytes) {
+    restart();
+    // Only read through: a window that has ended never fills, which is
+    // the one place bytes are written at begin_.
+    begin_ = const_cast<std::uint8_t*>(bytes.data());
+    end_ = begin_ + bytes.size();
+    ended_ = true;
+}
+
 void InputWindow::grow(std::size_t capacity) {
     if (capacity <= capacity_) {
         return;

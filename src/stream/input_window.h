@@ -58,6 +58,10 @@ public:
     // Forgets what is held and what was read, to read its input from the
     // start, as when made.
     void restart();
+    // Forgets what is held and reads `bytes` instead, as the whole of an
+    // input that ends after them, without copying them: they stay the
+    // caller's, and must outlive their use (until the next restart or view).
+    void view(std::span<const std::uint8_t> bytes);
 
     // A larger buffer from now on, the bytes held kept.
     void grow(std::size_t capacity);

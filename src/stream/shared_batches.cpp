@@ -9,25 +9,17 @@ namespace plyswap::stream {
 
 namespace {
 
-// A batch's bytes as an input, pointed at the next batch's in turn.
-class BatchBytes final : public platform::InputStream {
+// The stream behind a helper's window, which only ever views a batch's
+// bytes and so never reads.
+class NoBytes final : public platform::InputStream {
 public:
-    void set(std::span<const std::uint8_t> bytes) { bytes_ = bytes; }
-    platform::Transfer read(std::span<std::uint8_t> buffer) override {
-        const std::size_t count = std::min(buffer.size(), bytes_.size());
-        std::memcpy(buffer.data(), bytes_.data(), count);
-        bytes_ = bytes_.subspan(count);
-        return {static_cast<std::int64_t>(count), 0};
-    }
+    platform::Transfer read(std::span<std::uint8_t>) override { return {0, 0}; }
     bool rewind_to(std::uint64_t) override { return false; }
-
-private:
-    std::span<const std::uint8_t> bytes_;
 };
 
 struct HelperInput {
-    explicit HelperInput(std::size_t capacity) : window(bytes, capacity, Backing::heap) {}
-    BatchBytes bytes;
+    explicit HelperInput(std::size_t capacity) : window(none, capacity, Backing::heap) {}
+    NoBytes none;
     InputWindow window;
 };
 
@@ -146,8 +138,7 @@ InputWindow& batch_input(const Batch& batch, std::size_t capacity) {
     if (!input || input->window.capacity() != capacity) {
         input = std::make_unique<HelperInput>(capacity);
     }
-    input->bytes.set(batch.input);
-    input->window.restart();
+    input->window.view(batch.input);
     return input->window;
 }
 

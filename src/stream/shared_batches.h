@@ -24,7 +24,7 @@ struct BatchedWalk {
     // helpers the batches are smaller, so that memory does not grow with
     // the processors (each batch's output and each helper's buffers are a
     // few times its input).
-    std::size_t bytes_in_flight = std::size_t{3} << 20;
+    std::size_t bytes_in_flight = std::size_t{2} << 20;
 };
 
 // The batches' size and count for the helpers asked for: two batches a
@@ -62,9 +62,9 @@ SharedEnd share_batches(
     const std::function<bool(std::span<const std::uint8_t>, std::int64_t, Batch&)>& cut,
     const std::function<TakenBatch(Batch&)>& take);
 
-// On a helper: an input window over the batch's bytes, kept by the thread
-// from one batch to the next (memory first touched costs more than the
-// work on a batch), holding `capacity` bytes at once.
+// On a helper: an input window viewing the batch's bytes where they lie,
+// kept by the thread from one batch to the next; `capacity` is what the
+// readers may ask it to hold at once.
 InputWindow& batch_input(const Batch& batch, std::size_t capacity);
 
 // A cut of text lines, one record each: whole lines from the start of
