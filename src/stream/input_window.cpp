@@ -13,11 +13,6 @@ InputWindow::InputWindow(platform::InputStream& input, std::size_t capacity, Bac
       begin_(buffer_),
       end_(buffer_) {}
 
-void InputWindow::consume(std::size_t count) {
-    begin_ += count;
-    offset_ += count;
-}
-
 bool InputWindow::fill() {
     if (ended_) {
         return false;

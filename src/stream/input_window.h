@@ -31,7 +31,10 @@ public:
     std::span<const std::uint8_t> bytes() const { return {begin_, end_}; }
     std::size_t size() const { return static_cast<std::size_t>(end_ - begin_); }
     std::size_t capacity() const { return capacity_; }
-    void consume(std::size_t count);
+    void consume(std::size_t count) {
+        begin_ += count;
+        offset_ += count;
+    }
     // The input's offset of the first byte held (of the next byte to use).
     std::uint64_t offset() const { return offset_; }
 

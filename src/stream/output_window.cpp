@@ -41,10 +41,7 @@ std::optional<StreamFailure> OutputWindow::failure() const {
     return failure_;
 }
 
-std::uint8_t* OutputWindow::room(std::size_t count) {
-    if (static_cast<std::size_t>(start() + capacity_ - end_) >= count) {
-        return end_;
-    }
+std::uint8_t* OutputWindow::room_after_handing_over(std::size_t count) {
     if (mark_ && mark_ > start()) {
         // Out goes what lies before the record being written; the record
         // moves on to the front of the next buffer.
