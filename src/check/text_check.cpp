@@ -104,13 +104,14 @@ stream::SharedEnd check_batches(const ply::RecordLayout& layout, stream::InputWi
     const std::int64_t records = codec::walked_records(layout);
     const stream::BatchSizing sizing = stream::size_batches(batching);
     std::vector<BatchFindings> beside(sizing.batches);
+    stream::BatchInputs inputs(sizing.batches);
     const auto work = [&](stream::Batch& batch) {
         BatchFindings& found = beside[batch.slot];
         if (!found.inspections) {
             found.inspections.emplace(layout);
         }
         found.inspections->clear();
-        stream::InputWindow& in = stream::batch_input(batch, sizing.batch_bytes);
+        stream::InputWindow& in = inputs.view(batch, sizing.batch_bytes);
         stream::TextValues source(in, batch.first_line, cr_lines);
         source.watch_line_ends(ending);
         InspectingSink sink(layout, *found.inspections, source, batch.first_record - 1);

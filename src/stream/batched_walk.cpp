@@ -27,27 +27,35 @@ private:
     std::vector<std::uint8_t>* bytes_ = nullptr;
 };
 
-// A helper's output window, kept from one batch to the next as its input
-// is (see batch_input). The output is gathered into the batch's own bytes
-// as the window fills, so a window as large as the input is enough.
-struct HelperOutput {
-    explicit HelperOutput(std::size_t capacity) : window(bytes, capacity, 1, Backing::heap) {}
+// A batch's output window, kept from one time round the ring to the next
+// as its input window is (see BatchInputs). The output is gathered into the
+// batch's own bytes as the window fills, so a window as large as the input
+// is enough.
+struct BatchOutputWindow {
+    explicit BatchOutputWindow(std::size_t capacity) : window(bytes, capacity, 1, Backing::heap) {}
     BatchOutput bytes;
     OutputWindow window;
+};
+
+// Each batch's windows, for the helper working on it.
+struct BatchWindows {
+    explicit BatchWindows(std::size_t batches) : inputs(batches), outputs(batches) {}
+    BatchInputs inputs;
+    std::vector<std::unique_ptr<BatchOutputWindow>> outputs;
 };
 
 // Walks one batch with the source and writer the one-thread walk uses.
 template <typename MakeSource, typename MakeSink>
 void walk_batch(Batch& batch, const ply::RecordLayout& layout, std::size_t batch_bytes,
-                MakeSource make_source, MakeSink make_sink) {
-    InputWindow& input = batch_input(batch, batch_bytes);
-    thread_local std::unique_ptr<HelperOutput> helper_output;
-    if (!helper_output || helper_output->window.capacity() != input.capacity()) {
-        helper_output = std::make_unique<HelperOutput>(input.capacity());
+                BatchWindows& windows, MakeSource make_source, MakeSink make_sink) {
+    InputWindow& input = windows.inputs.view(batch, batch_bytes);
+    std::unique_ptr<BatchOutputWindow>& kept = windows.outputs[batch.slot];
+    if (!kept || kept->window.capacity() != input.capacity()) {
+        kept = std::make_unique<BatchOutputWindow>(input.capacity());
     }
     batch.output.clear();
-    helper_output->bytes.set(batch.output);
-    OutputWindow& output = helper_output->window;
+    kept->bytes.set(batch.output);
+    OutputWindow& output = kept->window;
     auto source = make_source(input);
     auto sink = make_sink(output);
     codec::WalkNotes notes;
@@ -136,9 +144,10 @@ codec::WalkEnd convert_text_to_binary(const ply::RecordLayout& layout, InputWind
                                       std::optional<codec::ValueFault>& fault) {
     const std::int64_t records = codec::walked_records(layout);
     const BatchSizing sizing = size_batches(batching);
-    const auto work = [&layout, how, &sizing](Batch& batch) {
+    BatchWindows windows(sizing.batches);
+    const auto work = [&layout, how, &sizing, &windows](Batch& batch) {
         walk_batch(
-            batch, layout, sizing.batch_bytes,
+            batch, layout, sizing.batch_bytes, windows,
             [&](InputWindow& in) { return TextValues(in, batch.first_line, how.cr_lines); },
             [&](OutputWindow& out) { return BinaryWriter(out, how.big_endian); });
     };
@@ -162,9 +171,10 @@ codec::WalkEnd convert_binary_to_text(const ply::RecordLayout& layout, InputWind
                                       OutputWindow& output, const BinaryToText& how,
                                       const BatchedWalk& batching, codec::WalkNotes& notes) {
     const BatchSizing sizing = size_batches(batching);
-    const auto work = [&layout, how, &sizing](Batch& batch) {
+    BatchWindows windows(sizing.batches);
+    const auto work = [&layout, how, &sizing, &windows](Batch& batch) {
         walk_batch(
-            batch, layout, sizing.batch_bytes,
+            batch, layout, sizing.batch_bytes, windows,
             [&](InputWindow& in) { return BinaryValues(in, how.big_endian); },
             [&](OutputWindow& out) { return TextWriter(out, how.line_end, how.float_as_double); });
     };

@@ -17,11 +17,7 @@ public:
     bool rewind_to(std::uint64_t) override { return false; }
 };
 
-struct HelperInput {
-    explicit HelperInput(std::size_t capacity) : window(none, capacity, Backing::heap) {}
-    NoBytes none;
-    InputWindow window;
-};
+NoBytes no_bytes;
 
 // Where the batch of text lines that starts `bytes` ends: just after its
 // last line end within `limit` bytes, so that no CR LF is split; 0 when it
@@ -131,15 +127,15 @@ SharedEnd share_batches(
     }
 }
 
-InputWindow& batch_input(const Batch& batch, std::size_t capacity) {
+InputWindow& BatchInputs::view(const Batch& batch, std::size_t capacity) {
     // Room for any value, however small the batches.
     capacity = std::max<std::size_t>(capacity, 4096);
-    thread_local std::unique_ptr<HelperInput> input;
-    if (!input || input->window.capacity() != capacity) {
-        input = std::make_unique<HelperInput>(capacity);
+    std::unique_ptr<InputWindow>& window = windows_[batch.slot];
+    if (!window || window->capacity() != capacity) {
+        window = std::make_unique<InputWindow>(no_bytes, capacity, Backing::heap);
     }
-    input->window.view(batch.input);
-    return input->window;
+    window->view(batch.input);
+    return *window;
 }
 
 bool cut_text_lines(std::span<const std::uint8_t> bytes, std::size_t limit, bool cr_lines,

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "stream/batch_pool.h"
 #include "stream/input_window.h"
@@ -62,10 +63,21 @@ SharedEnd share_batches(
     const std::function<bool(std::span<const std::uint8_t>, std::int64_t, Batch&)>& cut,
     const std::function<TakenBatch(Batch&)>& take);
 
-// On a helper: an input window viewing the batch's bytes where they lie,
-// kept by the thread from one batch to the next; `capacity` is what the
-// readers may ask it to hold at once.
-InputWindow& batch_input(const Batch& batch, std::size_t capacity);
+// Input windows viewing each batch's bytes where they lie, one for each
+// batch of the ring, kept from one time round to the next. Each is made on
+// the helper that first needs it, so memory that cannot be had is thrown
+// where its batch is taken; none is the thread's own, as thread-local
+// state the C library may fail to set up without ending the process.
+class BatchInputs {
+public:
+    explicit BatchInputs(std::size_t batches) : windows_(batches) {}
+    // For the helper working on `batch`; `capacity` is what the readers
+    // may ask the window to hold at once.
+    InputWindow& view(const Batch& batch, std::size_t capacity);
+
+private:
+    std::vector<std::unique_ptr<InputWindow>> windows_;
+};
 
 // A cut of text lines, one record each: whole lines from the start of
 // `bytes` within `limit` bytes (no CR LF split; after a header of lone CRs
