@@ -101,9 +101,13 @@ std::optional<std::size_t> cgroup_limit(const ProcessorReadings& readings) {
         const std::string controllers = line.substr(first + 1, second - first - 1);
         const std::string_view path = std::string_view(line).substr(second + 1);
         if (controllers.empty()) {
-            for (const std::string& folder : folders_up(std::string(cgroup_root), path)) {
-                if (const auto text = readings.read_file(folder + "/cpu.max")) {
-                    lower(limit, v2_limit(*text));
+            // Mounted at the root, or beside the v1 controllers (hybrid).
+            for (const std::string& mount :
+                 {std::string(cgroup_root), std::string(cgroup_root) + "/unified"}) {
+                for (const std::string& folder : folders_up(mount, path)) {
+                    if (const auto text = readings.read_file(folder + "/cpu.max")) {
+                        lower(limit, v2_limit(*text));
+                    }
                 }
             }
             continue;
