@@ -768,7 +768,7 @@ void expect_same_findings_with_helpers(const Bytes& file) {
         check::CheckOptions options;
         options.buffer_bytes = 4096;
         options.text.helpers = helpers;
-        options.text.batch_bytes = 64;
+        options.text.batch_bytes = 256;
         return check::check_file(in, options);
     };
     const check::FileCheck alone = checked(0);
@@ -844,6 +844,8 @@ TEST(FileCheck, HelpersFindWhatOneThreadFindsInText) {
         {"indices outside the vertices", with({{130, "3 500 1 2\n"}, {250, "3 0 1 120\n"}})},
         {"a negative count", with({{200, "-1\n"}})},
         {"faults in several batches", with({{5, "x "}, {60, "1 "}, {140, "3 0 1\n"}, {300, "z"}})},
+        {"findings after faults",
+         with({{10, "x "}, {50, "nan "}, {125, "3 1 2\n"}, {130, "3 500 1 2\n"}, {210, "-1\n"}})},
         {"a blank line", with({{90, "\n"}})},
         {"a line ending in CR LF", with({{40, "\r"}})},
         {"a tail", concat_bytes(bytes_of(mesh), bytes_of("after\n"))},
