@@ -274,9 +274,9 @@ private:
 
     void check_text(const ply::RecordLayout& layout, const ply::ReadHeader& header,
                     Inspections& inspections) {
-        const TextBodyCheck body =
-            check_text_body(layout, input_, header.lines + 1, header.ending, inspections,
-                            options_.kept, check_.figures ? &*check_.figures : nullptr);
+        const TextBodyCheck body = check_text_body(
+            layout, input_, header.lines + 1, header.ending, inspections, options_.kept,
+            check_.figures ? &*check_.figures : nullptr, options_.text);
         if (body.failed) {
             check_.failure = input_.failure();
             return;

@@ -20,6 +20,7 @@
 #include "ply/header_reader.h"
 #include "ply/record_layout.h"
 #include "stream/input_window.h"
+#include "stream/shared_batches.h"
 
 namespace plyswap::check {
 
@@ -43,6 +44,7 @@ struct CheckOptions {
     std::size_t buffer_bytes = std::size_t{1} << 20;
     UniformCheckOptions uniform;  // how a binary file's first pass reads it
     bool figures = false;         // the figures of every value too, on the same pass
+    stream::BatchedWalk text;     // how a text body's check is shared among helpers
 };
 
 struct FileCheck {

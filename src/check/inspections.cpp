@@ -154,6 +154,22 @@ void Inspections::take(std::size_t element, const Tally& non_finite, const Tally
     }
 }
 
+void Inspections::take(const Inspections& later) {
+    for (const Found& found : later.found_) {
+        if (Tally* tally = tally_for(found.element, found.kind)) {
+            tally->take(found.tally);
+        }
+    }
+}
+
+void Inspections::clear() {
+    found_.clear();
+    elements_found_ = 0;
+    past_element_ = SIZE_MAX;
+    past_kinds_ = 0;
+    std::fill(std::begin(more_), std::end(more_), 0);
+}
+
 std::vector<Inspections::Found> Inspections::found() const {
     std::vector<Found> found = found_;
     std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {

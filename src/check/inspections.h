@@ -80,6 +80,11 @@ public:
     void negative_count(std::size_t element, std::int64_t record, std::uint64_t position);
     // What was counted elsewhere over the element's next records.
     void take(std::size_t element, const Tally& non_finite, const Tally& out_of_range);
+    // What another's findings were over the records after these (every
+    // tally of it kept), as though they had been found here.
+    void take(const Inspections& later);
+    // Forgets every finding, keeping what is looked at.
+    void clear();
 
     // A kind of finding in one element (empty when there was none), for the
     // elements whose tallies are kept.

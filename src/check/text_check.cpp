@@ -1,5 +1,9 @@
 #include "check/text_check.h"
 
+#include <optional>
+#include <span>
+#include <vector>
+
 #include "codec/record_walk.h"
 #include "stream/text_values.h"
 
@@ -105,6 +109,58 @@ std::pair<std::size_t, std::int64_t> place_of(const ply::RecordLayout& layout,
     return {layout.elements.size(), 0};
 }
 
+// What a batch's check found, kept beside it until it is taken back.
+struct BatchFindings {
+    std::optional<Inspections> inspections;
+    std::optional<stream::TextValues::OtherLineEnd> other_line_end;
+};
+
+// Checks the records of batches of whole lines on the helpers, as long as
+// each batch is found sound as the one-thread check would find it: what they
+// found is added in order; where the check goes on is returned.
+stream::SharedEnd check_batches(const ply::RecordLayout& layout, stream::InputWindow& input,
+                                std::uint64_t first_line, ply::LineEnding ending,
+                                Inspections& inspections, TextBodyCheck& check,
+                                const stream::BatchedWalk& batching) {
+    const bool cr_lines = ending == ply::LineEnding::cr;
+    const std::int64_t records = codec::walked_records(layout);
+    const stream::BatchSizing sizing = stream::size_batches(batching);
+    std::vector<BatchFindings> beside(sizing.batches);
+    stream::BatchInputs inputs(sizing.batches);
+    const auto work = [&](stream::Batch& batch) {
+        BatchFindings& found = beside[batch.slot];
+        if (!found.inspections) {
+            found.inspections.emplace(layout);
+        }
+        found.inspections->clear();
+        stream::InputWindow& in = inputs.view(batch, sizing.batch_bytes);
+        stream::TextValues source(in, batch.first_line, cr_lines);
+        source.watch_line_ends(ending);
+        InspectingSink sink(layout, *found.inspections, source, batch.first_record - 1, nullptr);
+        codec::WalkNotes notes;
+        const codec::WalkEnd end =
+            codec::walk_records(layout, source, sink, notes, {batch.first_record, batch.records});
+        found.other_line_end = source.other_line_end();
+        batch.plain = end == codec::WalkEnd::complete && in.size() == 0 && !in.fill();
+    };
+    const auto cut = [&](std::span<const std::uint8_t> bytes, std::int64_t given,
+                         stream::Batch& batch) {
+        return stream::cut_text_lines(bytes, sizing.batch_bytes, cr_lines, records - given, batch);
+    };
+    const auto take = [&](stream::Batch& batch) {
+        if (!batch.plain) {
+            return stream::TakenBatch::walk_here;
+        }
+        const BatchFindings& found = beside[batch.slot];
+        inspections.take(*found.inspections);
+        if (!check.other_line_end) {
+            check.other_line_end = found.other_line_end;
+        }
+        return stream::TakenBatch::next;
+    };
+    return stream::share_batches(input, sizing, first_line, work, cut, take);
+}
+
 bool is_blank_byte(std::uint8_t byte) {
     return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n';
 }
@@ -113,12 +169,18 @@ bool is_blank_byte(std::uint8_t byte) {
 
 TextBodyCheck check_text_body(const ply::RecordLayout& layout, stream::InputWindow& input,
                               std::uint64_t first_line, ply::LineEnding ending,
-                              Inspections& inspections, std::size_t kept_faults, Figures* figures) {
+                              Inspections& inspections, std::size_t kept_faults, Figures* figures,
+                              const stream::BatchedWalk& batching) {
     const bool cr_lines = ending == ply::LineEnding::cr;
     TextBodyCheck check;
     const std::int64_t records = codec::walked_records(layout);
-    std::int64_t next = 0;  // the record to read next
-    std::uint64_t line = first_line;
+    // Figures are made on this thread alone: batches would need their own.
+    stream::BatchedWalk alone = batching;
+    alone.helpers = 0;
+    const stream::SharedEnd shared = check_batches(layout, input, first_line, ending, inspections,
+                                                   check, figures ? alone : batching);
+    std::int64_t next = shared.records;  // the record to read next
+    std::uint64_t line = shared.line;
     // Where the walk was when it stopped: it is taken up from there.
     codec::RecordRange from;
     for (;;) {

@@ -14,6 +14,7 @@
 #include "codec/value_fault.h"
 #include "ply/record_layout.h"
 #include "stream/input_window.h"
+#include "stream/shared_batches.h"
 #include "stream/text_values.h"
 
 namespace plyswap::check {
@@ -37,10 +38,13 @@ struct TextBodyCheck {
 };
 
 // `ending` is how the header's end_header line ends, which the records'
-// lines are held against. With `figures`, every value read is figured.
+// lines are held against. With `figures`, every value read is figured (on
+// this thread). Otherwise batches of lines are checked on helper threads as
+// `batching` asks, until one holds a fault or the last records: from there
+// the check goes on on this thread, finding what it alone would have found.
 TextBodyCheck check_text_body(const ply::RecordLayout& layout, stream::InputWindow& input,
                               std::uint64_t first_line, ply::LineEnding ending,
                               Inspections& inspections, std::size_t kept_faults,
-                              Figures* figures = nullptr);
+                              Figures* figures = nullptr, const stream::BatchedWalk& batching = {});
 
 }  // namespace plyswap::check

@@ -13,7 +13,7 @@
 #include "cli/stats_report.h"
 #include "platform/descriptor_stream.h"
 #include "platform/file_kinds.h"
-#include "platform/usable_cores.h"
+#include "platform/usable_processors.h"
 
 namespace plyswap::cli {
 
@@ -71,11 +71,15 @@ CheckResult check_one(const CheckRequest& request) {
     options.strict = request.strict;
     options.figures = request.figures;
     options.uniform.after_first_piece = request.after_first_piece;
+    const std::size_t processors = platform::usable_processors();
     // Each thread copies and tests its own pieces: on this pass more
     // threads measured faster up to about eight. With --stats each also
     // holds the figures of its pieces, which for a header of very many
     // parts keeps the memory figure only with four.
-    options.uniform.threads = std::min(platform::usable_cores(), request.figures ? 4u : 8u);
+    options.uniform.threads =
+        static_cast<unsigned>(std::min<std::size_t>(processors, request.figures ? 4 : 8));
+    // Text is checked on every processor the process may use.
+    options.text.helpers = platform::batch_helpers(processors);
     std::optional<check::FileCheck> checked;
     std::optional<check::Cause> cause;
     try {

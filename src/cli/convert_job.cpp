@@ -16,6 +16,7 @@
 #include "platform/descriptor_stream.h"
 #include "platform/file_kinds.h"
 #include "platform/terminal.h"
+#include "platform/usable_processors.h"
 #include "ply/messages.h"
 #include "stream/stream.h"
 
@@ -157,6 +158,8 @@ JobResult Jobs::convert_file(const JobRequest& request) {
     stream_request.plain_header = request.plain_header || (repair && repair->plain_header);
     stream_request.float_as_double = request.float_as_double;
     stream_request.after_first_view = hooks_.after_first_view;
+    // Text is read and written on every processor the process may use.
+    stream_request.helpers = platform::batch_helpers(platform::usable_processors());
     if (repair) {
         stream_request.mends = repair->mends;
     }

@@ -50,18 +50,31 @@ TextProblem read_integer(std::string_view text, ply::ValueType type, Number& num
     if (text.empty()) {
         return TextProblem::not_a_number;
     }
-    for (const char c : text) {
-        if (!is_digit(c)) {
+    std::uint64_t magnitude = 0;
+    // Up to 19 digits cannot pass 2^64: read and tested in one pass, as
+    // nearly every value in a file is.
+    if (text.size() <= 19) {
+        for (const char c : text) {
+            const auto digit = static_cast<unsigned>(c - '0');
+            if (digit > 9) {
+                return TextProblem::not_a_number;
+            }
+            magnitude = magnitude * 10 + digit;
+        }
+    } else {
+        for (const char c : text) {
+            if (!is_digit(c)) {
+                return TextProblem::not_a_number;
+            }
+        }
+        const auto [end, error] =
+            std::from_chars(text.data(), text.data() + text.size(), magnitude);
+        if (error == std::errc::result_out_of_range) {
+            return TextProblem::out_of_range;
+        }
+        if (error != std::errc() || end != text.data() + text.size()) {
             return TextProblem::not_a_number;
         }
-    }
-    std::uint64_t magnitude = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
-    if (error == std::errc::result_out_of_range) {
-        return TextProblem::out_of_range;
-    }
-    if (error != std::errc() || end != text.data() + text.size()) {
-        return TextProblem::not_a_number;
     }
     const IntegerRange range = range_of(type);
     if (negative) {

@@ -1,13 +1,17 @@
 #include "stream/batch_pool.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "stream/helper_thread.h"
 
 namespace plyswap::stream {
 
-BatchPool::BatchPool(std::size_t helpers, std::function<void(Batch&)> work)
-    : work_(std::move(work)), ring_(2 * helpers + 1) {
+BatchPool::BatchPool(std::size_t helpers, std::size_t batches, std::function<void(Batch&)> work)
+    : work_(std::move(work)), ring_(std::max<std::size_t>(batches, 1)) {
+    for (std::size_t slot = 0; slot < ring_.size(); ++slot) {
+        ring_[slot].batch.slot = slot;
+    }
     helpers_.reserve(helpers);
     for (std::size_t i = 0; i < helpers; ++i) {
         std::thread helper = start_helper_thread([this] { run(); });

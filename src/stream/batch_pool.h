@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace plyswap::stream {
@@ -24,19 +25,28 @@ struct Batch {
     // with nothing the batch alone cannot judge.
     bool plain = false;
     bool negative_count = false;
+    // Its place in the pool's ring, the same each time round: for what the
+    // work keeps beside the batch.
+    std::size_t slot = 0;
 };
 
 class BatchPool {
 public:
-    // `work` runs on the helpers, one batch at a time each. Fewer helpers
-    // start when the system cannot start them all (see helpers()).
-    BatchPool(std::size_t helpers, std::function<void(Batch&)> work);
+    // `work` runs on the helpers, one batch at a time each, with at most
+    // `batches` given and not yet taken (at least 1). Fewer helpers start
+    // when the system cannot start them all (see helpers()).
+    BatchPool(std::size_t helpers, std::size_t batches, std::function<void(Batch&)> work);
+    // A ring of 2 * helpers + 1 batches: each helper busy with one, one
+    // ready for it, and one being taken.
+    BatchPool(std::size_t helpers, std::function<void(Batch&)> work)
+        : BatchPool(helpers, 2 * helpers + 1, std::move(work)) {}
     ~BatchPool();
     BatchPool(const BatchPool&) = delete;
     BatchPool& operator=(const BatchPool&) = delete;
 
-    // The helpers that started.
+    // The helpers that started, and the batches of the ring.
     std::size_t helpers() const { return helpers_.size(); }
+    std::size_t batches() const { return ring_.size(); }
     // Whether another batch may be given now.
     bool has_room() const { return given_ - taken_ < ring_.size(); }
     bool empty() const { return given_ == taken_; }

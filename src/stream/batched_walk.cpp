@@ -14,23 +14,7 @@ namespace plyswap::stream {
 
 namespace {
 
-// A batch's bytes as an input, and its output as bytes gathered; each
-// pointed at the next batch's in turn.
-class BatchInput final : public platform::InputStream {
-public:
-    void set(std::span<const std::uint8_t> bytes) { bytes_ = bytes; }
-    platform::Transfer read(std::span<std::uint8_t> buffer) override {
-        const std::size_t count = std::min(buffer.size(), bytes_.size());
-        std::memcpy(buffer.data(), bytes_.data(), count);
-        bytes_ = bytes_.subspan(count);
-        return {static_cast<std::int64_t>(count), 0};
-    }
-    bool rewind_to(std::uint64_t) override { return false; }
-
-private:
-    std::span<const std::uint8_t> bytes_;
-};
-
+// A batch's output as bytes gathered, pointed at the next batch's in turn.
 class BatchOutput final : public platform::OutputStream {
 public:
     void set(std::vector<std::uint8_t>& bytes) { bytes_ = &bytes; }
@@ -43,35 +27,35 @@ private:
     std::vector<std::uint8_t>* bytes_ = nullptr;
 };
 
-constexpr std::size_t output_window = std::size_t{1} << 20;
+// A batch's output window, kept from one time round the ring to the next
+// as its input window is (see BatchInputs). The output is gathered into the
+// batch's own bytes as the window fills, so a window as large as the input
+// is enough.
+struct BatchOutputWindow {
+    explicit BatchOutputWindow(std::size_t capacity) : window(bytes, capacity, 1, Backing::heap) {}
+    BatchOutput bytes;
+    OutputWindow window;
+};
 
-// A helper's windows, kept from one batch to the next: memory first
-// touched costs more here than the work on a batch.
-struct HelperWindows {
-    explicit HelperWindows(std::size_t capacity)
-        : input(in, capacity), output(out, output_window, 1) {}
-    BatchInput in;
-    BatchOutput out;
-    InputWindow input;
-    OutputWindow output;
+// Each batch's windows, for the helper working on it.
+struct BatchWindows {
+    explicit BatchWindows(std::size_t batches) : inputs(batches), outputs(batches) {}
+    BatchInputs inputs;
+    std::vector<std::unique_ptr<BatchOutputWindow>> outputs;
 };
 
 // Walks one batch with the source and writer the one-thread walk uses.
 template <typename MakeSource, typename MakeSink>
 void walk_batch(Batch& batch, const ply::RecordLayout& layout, std::size_t batch_bytes,
-                MakeSource make_source, MakeSink make_sink) {
-    // Room for any batch's input in one buffer, and no less than a value needs.
-    const std::size_t capacity = std::max<std::size_t>(batch_bytes, 4096);
-    thread_local std::unique_ptr<HelperWindows> windows;
-    if (!windows || windows->input.capacity() != capacity) {
-        windows = std::make_unique<HelperWindows>(capacity);
+                BatchWindows& windows, MakeSource make_source, MakeSink make_sink) {
+    InputWindow& input = windows.inputs.view(batch, batch_bytes);
+    std::unique_ptr<BatchOutputWindow>& kept = windows.outputs[batch.slot];
+    if (!kept || kept->window.capacity() != input.capacity()) {
+        kept = std::make_unique<BatchOutputWindow>(input.capacity());
     }
     batch.output.clear();
-    windows->in.set(batch.input);
-    windows->out.set(batch.output);
-    InputWindow& input = windows->input;
-    input.restart();
-    OutputWindow& output = windows->output;
+    kept->bytes.set(batch.output);
+    OutputWindow& output = kept->window;
     auto source = make_source(input);
     auto sink = make_sink(output);
     codec::WalkNotes notes;
@@ -81,35 +65,6 @@ void walk_batch(Batch& batch, const ply::RecordLayout& layout, std::size_t batch
     // Every record whole, and every byte of the batch used by them.
     batch.plain = end == codec::WalkEnd::complete && input.size() == 0 && !input.fill();
     batch.negative_count = notes.negative_list_count;
-}
-
-// Where the batch of text lines that starts `bytes` ends: just after its
-// last line end within `limit` bytes, so that no CR LF is split; 0 when it
-// has none.
-std::size_t lines_cut(std::span<const std::uint8_t> bytes, std::size_t limit, bool cr_lines) {
-    const std::size_t within = std::min(bytes.size(), limit);
-    for (std::size_t i = within; i-- > 0;) {
-        if (bytes[i] == '\n' || (cr_lines && bytes[i] == '\r')) {
-            return i + 1;
-        }
-    }
-    return 0;
-}
-
-// Lines in text that ends with a line end: after a header of lone CRs each
-// CR and LF ends one; otherwise an LF, a CR LF or a lone CR.
-std::int64_t lines_in(std::span<const std::uint8_t> text, bool cr_lines) {
-    std::int64_t lines = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::uint8_t byte = text[i];
-        if (byte == '\n') {
-            ++lines;
-        } else if (byte == '\r') {
-            const bool pair = !cr_lines && i + 1 < text.size() && text[i + 1] == '\n';
-            lines += pair ? 0 : 1;
-        }
-    }
-    return lines;
 }
 
 // The element and record a record counted through the body is.
@@ -170,68 +125,15 @@ std::pair<std::int64_t, std::size_t> whole_records(std::span<const ply::Property
     return {records, at};
 }
 
-// The shared loop: batches cut by `cut` from the input's unused bytes and
-// given to the helpers until `cut` finds none, or a batch comes back that
-// is not plain; then the one-thread walk goes on from the first record not
-// written, at its line.
-template <typename Cut, typename Rest>
-codec::WalkEnd run_batches(InputWindow& input, OutputWindow& output, const BatchedWalk& batching,
-                           const std::function<void(Batch&)>& work, codec::WalkNotes& notes,
-                           std::uint64_t first_line, Cut cut, Rest rest) {
-    std::int64_t done_records = 0;
-    std::uint64_t done_line = first_line;
-    std::optional<BatchPool> pool_made;
-    if (batching.helpers >= 2) {
-        pool_made.emplace(batching.helpers, work);
-        // One helper alone only makes this thread wait for it.
-        if (pool_made->helpers() < 2) {
-            pool_made.reset();
-        }
+// A batch taken back: its output written, unless the one-thread walk must
+// take it over.
+TakenBatch write_taken(Batch& batch, OutputWindow& output, codec::WalkNotes& notes) {
+    if (!batch.plain) {
+        return TakenBatch::walk_here;
     }
-    if (pool_made) {
-        BatchPool& pool = *pool_made;
-        std::size_t given_bytes = 0;  // held in the input for batches given
-        std::int64_t given_records = 0;
-        std::uint64_t given_line = first_line;
-        bool cutting = true;
-        for (;;) {
-            while (cutting && pool.has_room()) {
-                if (input.size() - given_bytes < batching.batch_bytes && !input.ended()) {
-                    input.fill();
-                }
-                Batch& batch = pool.next_to_fill();
-                if (!cut(input.bytes().subspan(given_bytes), given_records, batch)) {
-                    cutting = false;
-                    break;
-                }
-                batch.first_record = given_records;
-                batch.first_line = given_line;
-                given_bytes += batch.input.size();
-                given_records += batch.records;
-                given_line += static_cast<std::uint64_t>(batch.records);
-                pool.give();
-            }
-            if (pool.empty()) {
-                break;
-            }
-            Batch& batch = pool.take();
-            if (!batch.plain) {
-                pool.drop_all();
-                break;
-            }
-            output.put(batch.output);
-            input.consume(batch.input.size());
-            given_bytes -= batch.input.size();
-            done_records += batch.records;
-            done_line += static_cast<std::uint64_t>(batch.records);
-            notes.negative_list_count = notes.negative_list_count || batch.negative_count;
-            if (output.failed()) {
-                return codec::WalkEnd::stopped;
-            }
-        }
-    }
-    pool_made.reset();
-    return rest(done_records, done_line);
+    output.put(batch.output);
+    notes.negative_list_count = notes.negative_list_count || batch.negative_count;
+    return output.failed() ? TakenBatch::stop : TakenBatch::next;
 }
 
 }  // namespace
@@ -241,42 +143,38 @@ codec::WalkEnd convert_text_to_binary(const ply::RecordLayout& layout, InputWind
                                       const BatchedWalk& batching, codec::WalkNotes& notes,
                                       std::optional<codec::ValueFault>& fault) {
     const std::int64_t records = codec::walked_records(layout);
-    const auto work = [&layout, how, &batching](Batch& batch) {
+    const BatchSizing sizing = size_batches(batching);
+    BatchWindows windows(sizing.batches);
+    const auto work = [&layout, how, &sizing, &windows](Batch& batch) {
         walk_batch(
-            batch, layout, batching.batch_bytes,
+            batch, layout, sizing.batch_bytes, windows,
             [&](InputWindow& in) { return TextValues(in, batch.first_line, how.cr_lines); },
             [&](OutputWindow& out) { return BinaryWriter(out, how.big_endian); });
     };
     const auto cut = [&](std::span<const std::uint8_t> bytes, std::int64_t given, Batch& batch) {
-        const std::size_t end = lines_cut(bytes, batching.batch_bytes, how.cr_lines);
-        if (end == 0) {
-            return false;
-        }
-        const std::int64_t lines = lines_in(bytes.first(end), how.cr_lines);
-        // The last records, and what follows them, are the one-thread walk's.
-        if (lines > records - given) {
-            return false;
-        }
-        batch.input.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end));
-        batch.records = lines;
-        return true;
+        return cut_text_lines(bytes, sizing.batch_bytes, how.cr_lines, records - given, batch);
     };
-    const auto rest = [&](std::int64_t from, std::uint64_t line) {
-        TextValues source(input, line, how.cr_lines);
-        BinaryWriter sink(output, how.big_endian);
-        const codec::WalkEnd end = codec::walk_records(layout, source, sink, notes, {from});
-        fault = source.fault();
-        return end;
-    };
-    return run_batches(input, output, batching, work, notes, how.first_line, cut, rest);
+    const SharedEnd shared =
+        share_batches(input, sizing, how.first_line, work, cut,
+                      [&](Batch& batch) { return write_taken(batch, output, notes); });
+    if (shared.stopped) {
+        return codec::WalkEnd::stopped;
+    }
+    TextValues source(input, shared.line, how.cr_lines);
+    BinaryWriter sink(output, how.big_endian);
+    const codec::WalkEnd end = codec::walk_records(layout, source, sink, notes, {shared.records});
+    fault = source.fault();
+    return end;
 }
 
 codec::WalkEnd convert_binary_to_text(const ply::RecordLayout& layout, InputWindow& input,
                                       OutputWindow& output, const BinaryToText& how,
                                       const BatchedWalk& batching, codec::WalkNotes& notes) {
-    const auto work = [&layout, how, &batching](Batch& batch) {
+    const BatchSizing sizing = size_batches(batching);
+    BatchWindows windows(sizing.batches);
+    const auto work = [&layout, how, &sizing, &windows](Batch& batch) {
         walk_batch(
-            batch, layout, batching.batch_bytes,
+            batch, layout, sizing.batch_bytes, windows,
             [&](InputWindow& in) { return BinaryValues(in, how.big_endian); },
             [&](OutputWindow& out) { return TextWriter(out, how.line_end, how.float_as_double); });
     };
@@ -287,7 +185,7 @@ codec::WalkEnd convert_binary_to_text(const ply::RecordLayout& layout, InputWind
         }
         const auto [count, size] =
             whole_records(layout.properties_of(*place.element),
-                          bytes.first(std::min(bytes.size(), batching.batch_bytes)),
+                          bytes.first(std::min(bytes.size(), sizing.batch_bytes)),
                           place.element->records - place.record, how.big_endian);
         if (count == 0) {
             return false;
@@ -296,12 +194,15 @@ codec::WalkEnd convert_binary_to_text(const ply::RecordLayout& layout, InputWind
         batch.records = count;
         return true;
     };
-    const auto rest = [&](std::int64_t from, std::uint64_t) {
-        BinaryValues source(input, how.big_endian);
-        TextWriter sink(output, how.line_end, how.float_as_double);
-        return codec::walk_records(layout, source, sink, notes, {from});
-    };
-    return run_batches(input, output, batching, work, notes, 0, cut, rest);
+    const SharedEnd shared = share_batches(input, sizing, 0, work, cut, [&](Batch& batch) {
+        return write_taken(batch, output, notes);
+    });
+    if (shared.stopped) {
+        return codec::WalkEnd::stopped;
+    }
+    BinaryValues source(input, how.big_endian);
+    TextWriter sink(output, how.line_end, how.float_as_double);
+    return codec::walk_records(layout, source, sink, notes, {shared.records});
 }
 
 }  // namespace plyswap::stream

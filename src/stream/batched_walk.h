@@ -16,13 +16,9 @@
 #include "codec/value_fault.h"
 #include "stream/input_window.h"
 #include "stream/output_window.h"
+#include "stream/shared_batches.h"
 
 namespace plyswap::stream {
-
-struct BatchedWalk {
-    std::size_t helpers = 2;                           // 0 or 1: all on this thread
-    std::size_t batch_bytes = std::size_t{256} << 10;  // input bytes a batch takes
-};
 
 struct TextToBinary {
     std::uint64_t first_line = 1;  // the body's first line

@@ -11,13 +11,17 @@
 
 namespace plyswap::stream {
 
+// Whether a large buffer may take huge pages: not for the many small
+// buffers of helper threads, where each would hold a whole huge page.
+enum class Backing : std::uint8_t { fitted, heap };
+
 class BufferMemory {
 public:
     static constexpr std::size_t large = std::size_t{64} << 10;
 
     BufferMemory() = default;
-    explicit BufferMemory(std::size_t bytes) {
-        if (bytes >= large) {
+    explicit BufferMemory(std::size_t bytes, Backing backing = Backing::fitted) {
+        if (bytes >= large && backing == Backing::fitted) {
             mapped_ = std::make_unique<platform::LargeMemory>(bytes);
             data_ = mapped_->data();
         } else {

@@ -4,18 +4,14 @@
 
 namespace plyswap::stream {
 
-InputWindow::InputWindow(platform::InputStream& input, std::size_t capacity)
+InputWindow::InputWindow(platform::InputStream& input, std::size_t capacity, Backing backing)
     : input_(input),
       capacity_(capacity),
-      memory_(capacity),
+      backing_(backing),
+      memory_(capacity, backing),
       buffer_(memory_.data()),
       begin_(buffer_),
       end_(buffer_) {}
-
-void InputWindow::consume(std::size_t count) {
-    begin_ += count;
-    offset_ += count;
-}
 
 namespace {
 
@@ -166,6 +162,18 @@ void InputWindow::put_back(std::span<const std::uint8_t> bytes) {
     offset_ -= bytes.size();
 }
 
+void InputWindow::put_before(std::span<const std::uint8_t> bytes) {
+    const std::size_t held = size();
+    if (bytes.size() + held > capacity_) {
+        grow(bytes.size() + held);
+    }
+    std::memmove(buffer_ + bytes.size(), begin_, held);
+    std::memcpy(buffer_, bytes.data(), bytes.size());
+    begin_ = buffer_;
+    end_ = begin_ + bytes.size() + held;
+    offset_ -= bytes.size();
+}
+
 void InputWindow::restart() {
     in_place_ = false;
     begin_ = end_ = buffer_;
@@ -173,6 +181,15 @@ void InputWindow::restart() {
     ended_ = false;
     failure_.reset();
     read_.store(0, std::memory_order_relaxed);
+}
+
+void InputWindow::view(std::span<const std::uint8_t> bytes) {
+    restart();
+    // Only read through: a window that has ended never fills, which is
+    // the one place bytes are written at begin_.
+    begin_ = const_cast<std::uint8_t*>(bytes.data());
+    end_ = begin_ + bytes.size();
+    ended_ = true;
 }
 
 void InputWindow::grow(std::size_t capacity) {
@@ -183,7 +200,7 @@ void InputWindow::grow(std::size_t capacity) {
         capacity_ = capacity;  // the next view is larger
         return;
     }
-    BufferMemory larger(capacity);
+    BufferMemory larger(capacity, backing_);
     const std::size_t held = size();
     std::memcpy(larger.data(), begin_, held);
     memory_ = std::move(larger);

@@ -29,13 +29,17 @@ struct StreamFailure {
 
 class InputWindow {
 public:
-    InputWindow(platform::InputStream& input, std::size_t capacity);
+    InputWindow(platform::InputStream& input, std::size_t capacity,
+                Backing backing = Backing::fitted);
 
     // The bytes read and not yet used.
     std::span<const std::uint8_t> bytes() const { return {begin_, end_}; }
     std::size_t size() const { return static_cast<std::size_t>(end_ - begin_); }
     std::size_t capacity() const { return capacity_; }
-    void consume(std::size_t count);
+    void consume(std::size_t count) {
+        begin_ += count;
+        offset_ += count;
+    }
     // The input's offset of the first byte held (of the next byte to use).
     std::uint64_t offset() const { return offset_; }
 
@@ -55,10 +59,17 @@ public:
     // With nothing held: holds `bytes` again as the next to use, as though
     // they had never been taken.
     void put_back(std::span<const std::uint8_t> bytes);
+    // Holds `bytes` again before those held, as though they had never been
+    // taken, growing the buffer where they do not fit.
+    void put_before(std::span<const std::uint8_t> bytes);
 
     // Forgets what is held and what was read, to read its input from the
     // start, as when made.
     void restart();
+    // Forgets what is held and reads `bytes` instead, as the whole of an
+    // input that ends after them, without copying them: they stay the
+    // caller's, and must outlive their use (until the next restart or view).
+    void view(std::span<const std::uint8_t> bytes);
 
     // A larger buffer from now on, the bytes held kept.
     void grow(std::size_t capacity);
@@ -87,6 +98,7 @@ public:
 private:
     platform::InputStream& input_;
     std::size_t capacity_;
+    Backing backing_;
     BufferMemory memory_;
     std::uint8_t* buffer_;
     std::uint8_t* begin_;

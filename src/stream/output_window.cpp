@@ -8,10 +8,10 @@
 namespace plyswap::stream {
 
 OutputWindow::OutputWindow(platform::OutputStream& output, std::size_t capacity,
-                           std::size_t buffers)
+                           std::size_t buffers, Backing backing)
     : output_(output),
       capacity_(capacity),
-      memory_(capacity * std::max<std::size_t>(buffers, 1)),
+      memory_(capacity * std::max<std::size_t>(buffers, 1), backing),
       busy_(std::max<std::size_t>(buffers, 1), false) {
     // A small output only ever touches the first buffer's first pages.
     for (std::size_t i = 0; i < busy_.size(); ++i) {
@@ -41,10 +41,7 @@ std::optional<StreamFailure> OutputWindow::failure() const {
     return failure_;
 }
 
-std::uint8_t* OutputWindow::room(std::size_t count) {
-    if (static_cast<std::size_t>(start() + capacity_ - end_) >= count) {
-        return end_;
-    }
+std::uint8_t* OutputWindow::room_after_handing_over(std::size_t count) {
     if (mark_ && mark_ > start()) {
         // Out goes what lies before the record being written; the record
         // moves on to the front of the next buffer.

@@ -27,14 +27,21 @@ class OutputWindow {
 public:
     // `buffers` of `capacity` bytes each; with one, every write is made by
     // the caller's thread.
-    OutputWindow(platform::OutputStream& output, std::size_t capacity, std::size_t buffers = 3);
+    OutputWindow(platform::OutputStream& output, std::size_t capacity, std::size_t buffers = 3,
+                 Backing backing = Backing::fitted);
     ~OutputWindow();
     OutputWindow(const OutputWindow&) = delete;
     OutputWindow& operator=(const OutputWindow&) = delete;
 
     // Room for `count` more bytes (at most the capacity), handing what is
     // gathered over to be written first when it does not fit.
-    std::uint8_t* room(std::size_t count);
+    std::uint8_t* room(std::size_t count) {
+        // Inline where it fits, as nearly always: it is asked once a value.
+        if (static_cast<std::size_t>(start() + capacity_ - end_) >= count) {
+            return end_;
+        }
+        return room_after_handing_over(count);
+    }
     // The bytes just put in the room are part of the output.
     void advance(std::size_t count) { end_ += count; }
     // Any number of bytes.
@@ -70,6 +77,8 @@ public:
 
 private:
     std::uint8_t* start() const { return buffers_[current_]; }
+    // Room for a value that does not fit after the gathered bytes.
+    std::uint8_t* room_after_handing_over(std::size_t count);
     // The first `count` gathered bytes go to be written; what follows them
     // moves to the front of the next buffer.
     void hand_over(std::size_t count, bool may_start_writer);

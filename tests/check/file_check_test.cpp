@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <filesystem>
@@ -757,6 +758,103 @@ TEST(FileCheck, TheFirstPassChangesNoFinding) {
             EXPECT_EQ(a.severity, b.severity);
         }
     });
+}
+
+// A text body checked on helpers, in batches of a few lines, finds what the
+// check on one thread finds, each finding in its place.
+void expect_same_findings_with_helpers(const Bytes& file) {
+    const auto checked = [&](std::size_t helpers) {
+        MemoryInput in(file, {.piece = 5});
+        check::CheckOptions options;
+        options.buffer_bytes = 4096;
+        options.text.helpers = helpers;
+        options.text.batch_bytes = 256;
+        return check::check_file(in, options);
+    };
+    const check::FileCheck alone = checked(0);
+    for (const std::size_t helpers : {2, 3, 8}) {
+        SCOPED_TRACE("helpers " + std::to_string(helpers));
+        const check::FileCheck shared = checked(helpers);
+        EXPECT_EQ(shared.finding_count, alone.finding_count);
+        EXPECT_EQ(shared.errors, alone.errors);
+        EXPECT_EQ(shared.warnings, alone.warnings);
+        EXPECT_EQ(shared.tail_bytes, alone.tail_bytes);
+        ASSERT_EQ(shared.findings.size(), alone.findings.size());
+        for (std::size_t i = 0; i < alone.findings.size(); ++i) {
+            const Finding& a = shared.findings[i];
+            const Finding& b = alone.findings[i];
+            EXPECT_EQ(a.kind, b.kind);
+            EXPECT_EQ(a.message, b.message);
+            EXPECT_EQ(a.severity, b.severity);
+            EXPECT_EQ(a.element, b.element);
+            EXPECT_EQ(a.record, b.record);
+            EXPECT_EQ(a.line, b.line);
+            EXPECT_EQ(a.offset, b.offset);
+        }
+    }
+}
+
+TEST(FileCheck, HelpersFindWhatOneThreadFindsInText) {
+    // Every test file, and each binary one as text too.
+    for_each_test_file([](const Bytes& file) {
+        expect_same_findings_with_helpers(file);
+        MemoryInput in(file);
+        MemoryOutput out;
+        stream::StreamRequest to_text;
+        to_text.to = ply::Encoding::ascii;
+        if (stream::StreamConversion(in, out, to_text).run().result ==
+            stream::StreamResult::converted) {
+            SCOPED_TRACE("as text");
+            expect_same_findings_with_helpers(out.bytes());
+        }
+    });
+    // A longer mesh whose findings lie in many batches: values that are no
+    // numbers or do not fit, indices outside the vertices, a negative count,
+    // lines ending otherwise, a blank line, a tail.
+    const Bytes binary = encode_ply(sample_mesh(120, 200), ByteOrder::little);
+    MemoryInput in(binary);
+    MemoryOutput out;
+    stream::StreamRequest to_text;
+    to_text.to = ply::Encoding::ascii;
+    ASSERT_EQ(stream::StreamConversion(in, out, to_text).run().result,
+              stream::StreamResult::converted);
+    const std::string mesh(out.bytes().begin(), out.bytes().end());
+    const std::size_t body = mesh.find("end_header\n") + 11;
+    // The text with `what` put at the start of line `n` of the body.
+    const auto with = [&](std::initializer_list<std::pair<std::size_t, std::string>> edits) {
+        std::string text = mesh;
+        std::vector<std::pair<std::size_t, std::string>> sorted(edits);
+        std::sort(sorted.rbegin(), sorted.rend());
+        for (const auto& [n, what] : sorted) {
+            std::size_t at = body;
+            for (std::size_t i = 0; i < n; ++i) {
+                at = text.find('\n', at) + 1;
+            }
+            text.insert(at, what);
+        }
+        return bytes_of(text);
+    };
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"sound", bytes_of(mesh)},
+        {"coordinates that are no numbers", with({{3, "nan "}, {70, "inf "}, {71, "-inf "}})},
+        {"indices outside the vertices", with({{130, "3 500 1 2\n"}, {250, "3 0 1 120\n"}})},
+        {"a negative count", with({{200, "-1\n"}})},
+        {"faults in several batches", with({{5, "x "}, {60, "1 "}, {140, "3 0 1\n"}, {300, "z"}})},
+        {"findings after faults",
+         with({{10, "x "}, {50, "nan "}, {125, "3 1 2\n"}, {130, "3 500 1 2\n"}, {210, "-1\n"}})},
+        {"a blank line", with({{90, "\n"}})},
+        {"a line ending in CR LF", with({{40, "\r"}})},
+        {"a tail", concat_bytes(bytes_of(mesh), bytes_of("after\n"))},
+        {"cut inside a record", bytes_of(mesh.substr(0, mesh.size() - 4))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_same_findings_with_helpers(c.file);
+    }
 }
 
 }  // namespace

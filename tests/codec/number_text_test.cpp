@@ -54,6 +54,15 @@ TEST(NumberText, IntegersInTheirTypesRange) {
         {"--1", int32, TextProblem::not_a_number},
         {"0x10", int32, TextProblem::not_a_number},
         {"1,5", int32, TextProblem::not_a_number},
+        // Either side of the longest text read in one pass (19 digits).
+        {"0000000000000000255", uint8, TextProblem::none, 255},
+        {"00000000000000000255", uint8, TextProblem::none, 255},
+        {"-000000000000000128", int8, TextProblem::none, -128},
+        {"9999999999999999999", uint32, TextProblem::out_of_range},
+        {"18446744073709551616", int32, TextProblem::out_of_range},
+        {"000000000000000000x", int32, TextProblem::not_a_number},
+        {"1/", int32, TextProblem::not_a_number},
+        {"9:", int32, TextProblem::not_a_number},
     };
     for (const IntegerCase& c : cases) {
         SCOPED_TRACE("\"" + c.text + "\" as " + std::string(ply::type_name(c.type)));

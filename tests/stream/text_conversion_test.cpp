@@ -404,26 +404,30 @@ TEST(TextConversion, HelperThreadsGiveTheOneThreadResult) {
         {"a tail after the records", concat_bytes(text, bytes_of("tail\n")), std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
         stream::StreamRequest one;
         one.to = c.to;
         one.helpers = 0;
         one.buffer_bytes = 4096;
         one.text_buffer_bytes = 4096;  // batches of 512 bytes
-        stream::StreamRequest shared = one;
-        shared.helpers = 2;
         MemoryInput in_one(c.input);
-        MemoryInput in_shared(c.input);
         MemoryOutput out_one;
-        MemoryOutput out_shared;
         const auto alone = stream::StreamConversion(in_one, out_one, one).run();
-        const auto helped = stream::StreamConversion(in_shared, out_shared, shared).run();
-        EXPECT_EQ(out_shared.bytes(), out_one.bytes());
-        EXPECT_EQ(helped.result, alone.result);
-        EXPECT_EQ(helped.refusal, alone.refusal);
-        EXPECT_EQ(helped.input_ended_early, alone.input_ended_early);
-        EXPECT_EQ(helped.negative_list_count, alone.negative_list_count);
-        EXPECT_EQ(helped.tail_bytes, alone.tail_bytes);
+        // More batches in flight than the text buffer holds at once, with
+        // many helpers.
+        for (const std::size_t helpers : {1, 2, 3, 8, 14}) {
+            SCOPED_TRACE(std::string(c.name) + ", helpers " + std::to_string(helpers));
+            stream::StreamRequest shared = one;
+            shared.helpers = helpers;
+            MemoryInput in_shared(c.input);
+            MemoryOutput out_shared;
+            const auto helped = stream::StreamConversion(in_shared, out_shared, shared).run();
+            EXPECT_EQ(out_shared.bytes(), out_one.bytes());
+            EXPECT_EQ(helped.result, alone.result);
+            EXPECT_EQ(helped.refusal, alone.refusal);
+            EXPECT_EQ(helped.input_ended_early, alone.input_ended_early);
+            EXPECT_EQ(helped.negative_list_count, alone.negative_list_count);
+            EXPECT_EQ(helped.tail_bytes, alone.tail_bytes);
+        }
     }
 }
 
