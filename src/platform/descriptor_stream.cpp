@@ -23,6 +23,8 @@ DescriptorInput::DescriptorInput(int descriptor)
         const off_t at = ::lseek(fd_, 0, SEEK_CUR);
         seekable_ = at >= 0;
         start_ = seekable_ ? static_cast<std::uint64_t>(at) : 0;
+        struct stat info {};
+        size_ = ::fstat(fd_, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
         // Read once from start to end: the system may read further ahead.
         ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
     }
@@ -50,7 +52,12 @@ void DescriptorInput::release(std::uint64_t offset, std::uint64_t count) {
 }
 
 bool DescriptorInput::changed() const {
-    return mapping_ && mapping_->changed();
+    if (mapping_) {
+        return mapping_->changed();
+    }
+    struct stat info {};
+    return seekable_ && ::fstat(fd_, &info) == 0 &&
+           static_cast<std::uint64_t>(info.st_size) < size_;
 }
 
 Transfer DescriptorInput::read(std::span<std::uint8_t> buffer) {

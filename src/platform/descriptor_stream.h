@@ -24,12 +24,15 @@ public:
     bool maps() const override;
     std::span<const std::uint8_t> view(std::uint64_t offset, std::size_t count) override;
     void release(std::uint64_t offset, std::uint64_t count) override;
+    // Mapped: a fault or a smaller size seen through the mapping. Read:
+    // the file now shorter than when the stream was made.
     bool changed() const override;
 
 private:
     int fd_;
     bool seekable_;
     std::uint64_t start_ = 0;  // the descriptor's position when made
+    std::uint64_t size_ = 0;   // a regular file's size when made
     mutable std::unique_ptr<FileMapping> mapping_;
     mutable bool mapping_tried_ = false;
 };

@@ -37,7 +37,7 @@ bool InputWindow::read_in_place() {
 }
 
 void InputWindow::note_change() {
-    if (in_place_ && !failure_ && input_.changed()) {
+    if (!failure_ && input_.changed()) {
         failure_ = StreamFailure{false, offset_, 0, true};
         ended_ = true;
     }
@@ -105,6 +105,12 @@ bool InputWindow::fill() {
         end_ += got.count;
         read_.fetch_add(static_cast<std::uint64_t>(got.count), std::memory_order_relaxed);
         any = true;
+    }
+    if (any && after_first_view_) {
+        // Read, not viewed: the hook runs after the first read all the same.
+        std::function<void()> hook = std::move(after_first_view_);
+        after_first_view_ = nullptr;
+        hook();
     }
     return any;
 }

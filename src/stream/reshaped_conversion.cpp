@@ -113,7 +113,12 @@ StreamReport StreamConversion::run_reshaped(ply::ReadHeader& header, StreamRepor
     how.float_as_double = request_.float_as_double;
     how.mends = mends;
     if (!text_in && !text_out) {
-        read_body_in_place();
+        // Records that change their size are read into a buffer, not viewed
+        // where the file is mapped: a cast or a drop reads each byte once,
+        // and from a buffer kept in the cache it runs faster than from
+        // pages met for the first time. Either way a file cut short while
+        // it is read is found.
+        read_body_in_place(!plan.changes_records);
     }
     ReshapeOutcome outcome = walk_reshaped(body.layout, plan, input_, output_, how);
     report.rounded = outcome.rounded;

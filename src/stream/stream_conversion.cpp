@@ -332,8 +332,11 @@ void StreamConversion::copy_rest(StreamReport& report, bool is_tail) {
     }
 }
 
-void StreamConversion::read_body_in_place() {
-    if (request_.read_in_place && input_.read_in_place() && request_.after_first_view) {
+void StreamConversion::read_body_in_place(bool mapped) {
+    if (mapped && request_.read_in_place) {
+        input_.read_in_place();
+    }
+    if (request_.after_first_view) {
         input_.after_first_view(request_.after_first_view);
     }
 }

@@ -122,8 +122,9 @@ private:
     void copy_rest_unless_blank(StreamReport& report);
     void convert_values(const ply::ReadHeader& header, StreamReport& report);
     bool finish(StreamReport& report);
-    // From here on a mapped input is read where it lies (as asked).
-    void read_body_in_place();
+    // From here on a mapped input is read where it lies, where `mapped`
+    // and the request ask; the test's hook is set on the window either way.
+    void read_body_in_place(bool mapped = true);
     // The conversion when the request reshapes the output, or rewrites its
     // header or its floats' text (reshaped_conversion.cpp).
     StreamReport run_reshaped(ply::ReadHeader& header, StreamReport report);
