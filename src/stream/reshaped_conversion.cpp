@@ -7,7 +7,6 @@
 #include "ply/body_plan.h"
 #include "ply/messages.h"
 #include "ply/stream_messages.h"
-#include "stream/binary_records.h"
 #include "stream/reshaped_records.h"
 #include "stream/stream_conversion.h"
 #include "stream/text_bytes.h"
@@ -85,16 +84,7 @@ StreamReport StreamConversion::run_reshaped(ply::ReadHeader& header, StreamRepor
         if (text_in || text_out) {
             convert_values(header, report);
         } else {
-            const RecordsOutcome records = swap_binary_records(
-                report.layout, report.from == ply::Encoding::binary_big_endian, input_, output_);
-            report.input_ended_early = records.input_ended_early;
-            if (records.input_ended_early) {
-                report.cut = codec::WalkCut{records.cut_element, records.whole_records};
-            }
-            report.negative_list_count = records.negative_list_count;
-            if (!records.stopped && !records.input_ended_early) {
-                copy_rest(report, true);
-            }
+            swap_records(report);
         }
         finish(report);
         return report;

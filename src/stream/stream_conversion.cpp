@@ -148,6 +148,12 @@ StreamReport StreamConversion::run() {
         return report;
     }
     read_body_in_place();
+    swap_records(report);
+    finish(report);
+    return report;
+}
+
+void StreamConversion::swap_records(StreamReport& report) {
     const RecordsOutcome records = swap_binary_records(
         report.layout, report.from == ply::Encoding::binary_big_endian, input_, output_);
     report.input_ended_early = records.input_ended_early;
@@ -158,8 +164,6 @@ StreamReport StreamConversion::run() {
     if (!records.stopped && !records.input_ended_early) {
         copy_rest(report, true);
     }
-    finish(report);
-    return report;
 }
 
 void StreamConversion::convert_values(const ply::ReadHeader& header, StreamReport& report) {

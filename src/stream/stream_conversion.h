@@ -121,6 +121,8 @@ private:
     void copy_rest(StreamReport& report, bool is_tail);
     void copy_rest_unless_blank(StreamReport& report);
     void convert_values(const ply::ReadHeader& header, StreamReport& report);
+    // The binary records in the other byte order, then what follows them.
+    void swap_records(StreamReport& report);
     bool finish(StreamReport& report);
     // From here on a mapped input is read where it lies, where `mapped`
     // and the request ask; the test's hook is set on the window either way.
