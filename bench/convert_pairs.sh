@@ -59,18 +59,9 @@ fail() {
 }
 note() { echo "-- $*" >&2; }
 
-scripts/install-deps.sh
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLYSWAP_TESTS=OFF -DPLYSWAP_WINDOW=ON -DPLYSWAP_WERROR=ON >/dev/null
-cmake --build build-bench --target plyswap-convert plyswap_make_mesh >&2
-convert="$PWD/build-bench/plyswap-convert"
-make_mesh="$PWD/build-bench/plyswap_make_mesh"
-
-mkdir -p "$scratch_parent"
-dir="$(mktemp -d "$(cd "$scratch_parent" && pwd)/plyswap-pairs.XXXXXX")"
-trap 'rm -rf "$dir"' EXIT
-load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 # shellcheck source=bench/paired_runs.sh
 . bench/paired_runs.sh
+prepare_bench "$scratch_parent" pairs
 generate() { "$make_mesh" "$@" >/dev/null || fail "cannot generate $4"; }
 mb() { awk -v b="$(size_of "$1")" 'BEGIN { printf "%.0f MB", b / 1e6 }'; }
 

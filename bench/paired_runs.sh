@@ -1,9 +1,27 @@
-# shellcheck shell=bash disable=SC2154
+# shellcheck shell=bash disable=SC2154,SC2034
 # Shared by the paired benchmarks (bench/reshape.sh, bench/convert_pairs.sh):
 # runs timed one after another, ours then the baseline's, as pairs whose
 # ratio is what is reported, so that both runs of a pair see the same load.
-# Sourced, not run. The caller sets $dir (scratch), $pairs, and may define
+# Sourced, not run. The caller calls prepare_bench, sets $pairs, and may define
 # verify OUTPUT RUN INPUTS... to check one untimed output of ours.
+
+# The Release build both use (the same options as bench/throughput.sh, so
+# that none reconfigures another) and a scratch folder under $1 named for
+# $2, removed at the end whatever happens: sets $convert, $make_mesh, $dir
+# and $load_before.
+prepare_bench() {
+    scripts/install-deps.sh
+    cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLYSWAP_TESTS=OFF \
+        -DPLYSWAP_WINDOW=ON -DPLYSWAP_WERROR=ON >/dev/null
+    cmake --build build-bench --target plyswap-convert plyswap_make_mesh >&2
+    convert="$PWD/build-bench/plyswap-convert"
+    make_mesh="$PWD/build-bench/plyswap_make_mesh"
+    mkdir -p "$1"
+    dir="$(mktemp -d "$(cd "$1" && pwd)/plyswap-$2.XXXXXX")"
+    # shellcheck disable=SC2064
+    trap "rm -rf '$dir'" EXIT
+    load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+}
 
 now_us() { echo "${EPOCHREALTIME/./}"; }
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 }

@@ -61,21 +61,9 @@ fail() {
 }
 note() { echo "-- $*" >&2; }
 
-# Build: the same options as bench/throughput.sh, so neither reconfigures
-# the other.
-scripts/install-deps.sh
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLYSWAP_TESTS=OFF -DPLYSWAP_WINDOW=ON -DPLYSWAP_WERROR=ON >/dev/null
-cmake --build build-bench --target plyswap-convert plyswap_make_mesh >&2
-convert="$PWD/build-bench/plyswap-convert"
-make_mesh="$PWD/build-bench/plyswap_make_mesh"
-
-# Scratch folder, removed at the end whatever happens.
-mkdir -p "$scratch_parent"
-dir="$(mktemp -d "$(cd "$scratch_parent" && pwd)/plyswap-reshape.XXXXXX")"
-trap 'rm -rf "$dir"' EXIT
-load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 # shellcheck source=bench/paired_runs.sh
 . bench/paired_runs.sh
+prepare_bench "$scratch_parent" reshape
 
 generate() { "$make_mesh" "$@" || fail "cannot generate $4"; }
 
