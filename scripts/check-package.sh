@@ -59,8 +59,8 @@ cmp -s "$scratch/out.ply" "$scratch/little.ply" || fail "the conversion gave oth
 # registered for it and completing the encodings after --to.
 completion="$scratch/plyswap-convert/usr/share/bash-completion/completions/plyswap-convert"
 [ -f "$completion" ] || fail "plyswap-convert has no bash completion"
-offered=$(bash --norc --noprofile -c 'source "$0" && spec=$(complete -p plyswap-convert) &&
-    function=${spec##*-F } && COMP_WORDS=(plyswap-convert --to "") && COMP_CWORD=2 &&
+offered=$(bash --norc --noprofile -c 'source "$0" && registered=$(complete -p plyswap-convert) &&
+    function=${registered##*-F } && COMP_WORDS=(plyswap-convert --to "") && COMP_CWORD=2 &&
     ${function%% *} plyswap-convert "" --to && echo "${COMPREPLY[*]}"' "$completion") ||
     fail "the bash completion did not run"
 [ "$offered" = "ascii big little" ] || fail "the bash completion offers after --to: $offered"

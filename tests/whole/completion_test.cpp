@@ -26,8 +26,8 @@ Words completed(const std::vector<std::string>& words, const std::string& folder
     const std::string script = R"(
         source "$0" || exit 9
         cd "$1" && shift || exit 7
-        spec=$(complete -p plyswap-convert) || exit 8
-        function=${spec##*-F }
+        registered=$(complete -p plyswap-convert) || exit 8
+        function=${registered##*-F }
         function=${function%% *}
         COMP_WORDS=(plyswap-convert "$@")
         COMP_CWORD=$#
