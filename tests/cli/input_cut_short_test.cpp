@@ -59,6 +59,25 @@ protected:
         ASSERT_EQ(::truncate(input_.c_str(), GetParam().size_after(size_)), 0);
     }
 
+    // The job, its input cut once the first of it is read: the file ends as
+    // changed while it was read, and an OUTPUT there before stays as it was.
+    void expect_changed_while_read(JobRequest request) {
+        const std::string output = folder_ / "out.ply";
+        testing::write_file(output, "the output before");
+        bool cut = false;
+        JobHooks hooks;
+        hooks.after_first_view = [&] { cut_now(cut); };
+        Jobs jobs(hooks);
+        request.output = output;
+        const JobResult result = jobs.convert(request);
+        ASSERT_TRUE(cut) << "the body was not read in place";
+        EXPECT_EQ(result.status, failed);
+        EXPECT_EQ(result.lines, std::vector<std::string>{input_ + ": changed while it was read; " +
+                                                         output + " was left as it was"});
+        EXPECT_EQ(testing::read_file(output), "the output before");
+        EXPECT_EQ(testing::leftovers(folder_.path()), std::vector<std::string>{});
+    }
+
     testing::TempFolder folder_;
     std::string input_;
     off_t size_ = 0;
@@ -73,45 +92,19 @@ TEST_P(InputCutShort, ItsConversionEndsAsChangedAndLeavesTheOutputAsItWas) {
     for (const auto& [name, reshape] : conversions) {
         SCOPED_TRACE(name);
         write_input();
-        const std::string output = folder_ / "out.ply";
-        testing::write_file(output, "the output before");
-        bool cut = false;
-        JobHooks hooks;
-        hooks.after_first_view = [&] { cut_now(cut); };
-        Jobs jobs(hooks);
         JobRequest request;
         request.input = input_;
-        request.output = output;
         request.reshape = reshape;
-        const JobResult result = jobs.convert(request);
-        ASSERT_TRUE(cut) << "the body was not read in place";
-        EXPECT_EQ(result.status, failed);
-        EXPECT_EQ(result.lines, std::vector<std::string>{input_ + ": changed while it was read; " +
-                                                         output + " was left as it was"});
-        EXPECT_EQ(testing::read_file(output), "the output before");
-        EXPECT_EQ(testing::leftovers(folder_.path()), std::vector<std::string>{});
+        expect_changed_while_read(request);
     }
 }
 
 TEST_P(InputCutShort, AMergeOfItEndsAsChangedAndLeavesTheOutputAsItWas) {
     const std::string other = folder_ / "other.ply";
     testing::write_bytes(other, testing::encode_ply(testing::sample_mesh(40, 30), ByteOrder::big));
-    const std::string output = folder_ / "out.ply";
-    testing::write_file(output, "the output before");
-    bool cut = false;
-    JobHooks hooks;
-    hooks.after_first_view = [&] { cut_now(cut); };
-    Jobs jobs(hooks);
     JobRequest request;
     request.merged = {input_, other};
-    request.output = output;
-    const JobResult result = jobs.convert(request);
-    ASSERT_TRUE(cut) << "the body was not read in place";
-    EXPECT_EQ(result.status, failed);
-    EXPECT_EQ(result.lines, std::vector<std::string>{input_ + ": changed while it was read; " +
-                                                     output + " was left as it was"});
-    EXPECT_EQ(testing::read_file(output), "the output before");
-    EXPECT_EQ(testing::leftovers(folder_.path()), std::vector<std::string>{});
+    expect_changed_while_read(request);
 }
 
 TEST_P(InputCutShort, ItsCheckEndsAsChanged) {
