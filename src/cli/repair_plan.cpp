@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "check/check.h"
+#include "stream/text_bytes.h"
 #include "values/thousands.h"
 
 namespace plyswap::cli {
@@ -23,18 +24,6 @@ bool is_unmended_fault(const check::Finding& finding) {
 bool any_of_kind(const check::FileCheck& check, std::string_view kind) {
     return std::any_of(check.findings.begin(), check.findings.end(),
                        [kind](const check::Finding& f) { return f.kind == kind; });
-}
-
-std::string_view line_end_of(ply::LineEnding ending) {
-    switch (ending) {
-        case ply::LineEnding::crlf:
-            return "\r\n";
-        case ply::LineEnding::cr:
-            return "\r";
-        default:
-            break;
-    }
-    return "\n";
 }
 
 // The mends of the records a check calls for, or why they cannot be made.
@@ -146,7 +135,7 @@ RepairPlan plan_repair(platform::InputStream& file) {
         // The file ends with end_header: its line end, in the style of the
         // header's other lines.
         check::HeaderText header(splice.header);
-        header.end_last_line(line_end_of(mended.ending));
+        header.end_last_line(stream::line_end_text(mended.ending));
         splice.header = header.text();
         plan.changes.push_back("end_header given its line end");
         plan.splice = splice;
