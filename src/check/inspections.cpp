@@ -1,4 +1,5 @@
 #include "check/inspections.h"
+#include "ply/vertex_indices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,12 +21,8 @@ Inspection inspection_of(std::string_view element, const ply::FieldLayout& field
         (name == "x" || name == "y" || name == "z")) {
         return Inspection::coordinate;
     }
-    if (element == "face" && field.is_list && ply::is_integer(field.value_type) &&
-        (name == "vertex_indices" || name == "vertex_index")) {
-        return Inspection::vertex_index;
-    }
-    if (element == "edge" && !field.is_list && ply::is_integer(field.value_type) &&
-        (name == "vertex1" || name == "vertex2")) {
+    if (ply::is_integer(field.value_type) &&
+        ply::index_field(element, name, field.is_list) != ply::IndexField::none) {
         return Inspection::vertex_index;
     }
     return Inspection::none;

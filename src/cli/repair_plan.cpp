@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "check/check.h"
+#include "ply/vertex_indices.h"
 #include "stream/text_bytes.h"
 #include "values/thousands.h"
 
@@ -47,8 +48,8 @@ std::optional<stream::RecordMends> record_mends(const check::FileCheck& check,
             continue;
         }
         for (const ply::FieldLayout& field : layout.fields_of(element)) {
-            const std::string_view name = layout.name_of(field);
-            if (field.is_list && (name == "vertex_indices" || name == "vertex_index")) {
+            if (ply::index_field(layout.name_of(element), layout.name_of(field), field.is_list) ==
+                ply::IndexField::face_list) {
                 mends.face_element = e;
                 mends.face_field = static_cast<std::size_t>(&field - layout.fields.data());
                 break;

@@ -6,6 +6,7 @@
 #include "ply/header_rewrite.h"
 #include "ply/messages.h"
 #include "ply/stream_messages.h"
+#include "ply/vertex_indices.h"
 #include "stream/element_offsets.h"
 #include "stream/reshaped_records.h"
 #include "stream/text_bytes.h"
@@ -77,16 +78,10 @@ std::string first_difference(const ply::RecordLayout& first, const std::string& 
     return {};
 }
 
-// Whether a field holds vertex indices: a face's list `vertex_indices` or
-// `vertex_index`, an edge's `vertex1` and `vertex2`.
 bool holds_vertex_indices(const ply::RecordLayout& layout, const ply::ElementLayout& element,
                           const ply::FieldLayout& field) {
-    const std::string_view element_name = layout.name_of(element);
-    const std::string_view name = layout.name_of(field);
-    if (element_name == "face") {
-        return field.is_list && (name == "vertex_indices" || name == "vertex_index");
-    }
-    return element_name == "edge" && !field.is_list && (name == "vertex1" || name == "vertex2");
+    return ply::index_field(layout.name_of(element), layout.name_of(field), field.is_list) !=
+           ply::IndexField::none;
 }
 
 class Merger {
