@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "check/word_pairs.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -34,6 +36,11 @@ void mark(__m128i off, std::int64_t record, std::vector<ProbeMark>& marks) {
     }
 }
 
+// Whether the loops take two records a load.
+bool in_pairs(const WordProbe& probe) {
+    return probe.in_pairs && pairs::available();
+}
+
 // A float is not finite when all its exponent bits are set; the mask is
 // taken in the file's byte order, so no value needs reversing.
 template <bool Marking>
@@ -43,7 +50,12 @@ ProbeResult finite_floats(const WordProbe& probe, const std::uint8_t* at, std::i
     const __m128i mask = _mm_set1_epi32(static_cast<int>(exponent));
     const __m128i lanes = lane_mask(probe.lanes);
     __m128i off = _mm_setzero_si128();
-    for (std::int64_t r = 0; r < records; ++r, at += stride) {
+    std::int64_t r = 0;
+    if (in_pairs(probe)) {
+        r = pairs::exponents_set<Marking>(mask, lanes, at, records, stride, off, marks);
+        at += static_cast<std::size_t>(r) * stride;
+    }
+    for (; r < records; ++r, at += stride) {
         const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         const __m128i here = _mm_cmpeq_epi32(_mm_and_si128(words, mask), mask);
         if constexpr (Marking) {
@@ -71,7 +83,14 @@ ProbeResult finite_doubles(const WordProbe& probe, const std::uint8_t* at, std::
     const __m128i mask = _mm_set1_epi32(static_cast<int>(exponent));
     const bool two = probe.lanes > 2;
     __m128i off = _mm_setzero_si128();
-    for (std::int64_t r = 0; r < records; ++r, at += stride) {
+    std::int64_t r = 0;
+    if (in_pairs(probe)) {
+        r = two ? pairs::exponents_set_whole<Marking>(mask, lanes_a, lanes_b, at, records, stride,
+                                                      off, marks)
+                : pairs::exponents_set<Marking>(mask, lanes_a, at, records, stride, off, marks);
+        at += static_cast<std::size_t>(r) * stride;
+    }
+    for (; r < records; ++r, at += stride) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         __m128i here = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(a, mask), mask), lanes_a);
         if (two) {
@@ -123,7 +142,14 @@ __attribute__((target("ssse3"))) ProbeResult indices_below(const WordProbe& prob
     const __m128i swap = _mm_set_epi8(12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3);
     const __m128i lanes = lane_mask(probe.lanes);
     __m128i off = _mm_setzero_si128();
-    for (std::int64_t r = 0; r < records; ++r, at += stride) {
+    std::int64_t r = 0;
+    if (in_pairs(probe)) {
+        __m128i unused = _mm_setzero_si128();
+        r = pairs::indices_above<Reverse, false, Marking>(highest, swap, unused, unused, lanes, at,
+                                                          records, stride, off, unused, marks);
+        at += static_cast<std::size_t>(r) * stride;
+    }
+    for (; r < records; ++r, at += stride) {
         __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         if constexpr (Reverse) {
             words = _mm_shuffle_epi8(words, swap);
@@ -156,7 +182,14 @@ __attribute__((target("ssse3"))) ProbeResult counted_indices_below(const WordPro
     const __m128i lanes = lane_mask(probe.lanes);
     __m128i off = _mm_setzero_si128();
     __m128i differ = _mm_setzero_si128();
-    for (std::int64_t r = 0; r < records; ++r, count_at += stride) {
+    std::int64_t r = 0;
+    if (in_pairs(probe)) {
+        r = pairs::indices_above<true, true, Marking>(highest, into_lanes, count, first_byte, lanes,
+                                                      count_at, records, stride, off, differ,
+                                                      marks);
+        count_at += static_cast<std::size_t>(r) * stride;
+    }
+    for (; r < records; ++r, count_at += stride) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(count_at));
         differ = _mm_or_si128(differ, _mm_and_si128(_mm_xor_si128(bytes, count), first_byte));
         const __m128i words = _mm_shuffle_epi8(bytes, into_lanes);

@@ -21,6 +21,9 @@ struct WordProbe {
     // Indices, at most three: the expected value of a 1-byte list count
     // lying just before the first, tested in the same load; -1 for none.
     int count_byte = -1;
+    // Two records a load where the processor has the registers; tests turn
+    // it off to reach the one-record loops.
+    bool in_pairs = true;
 };
 
 struct ProbeResult {

@@ -2,7 +2,8 @@
 // and lanes they name for a NaN, an infinity or an index outside, in both
 // byte orders; a lane outside the run is not looked at; a list count other
 // than the one expected is told apart from the findings; and only records
-// with 16 bytes to load are tested.
+// with 16 bytes to load are tested; the same whether records are taken
+// two at a time or one by one.
 #include "check/word_probes.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,7 @@ struct Case {
     std::vector<ProbeMark> marks;
     bool count_before = false;             // a count byte of 3 just before the values
     std::size_t other_count_at = records;  // a record whose count byte is 4
+    unsigned lanes = 3;
 };
 
 const std::uint64_t nan32 = std::bit_cast<std::uint32_t>(std::numeric_limits<float>::quiet_NaN());
@@ -109,51 +111,99 @@ std::vector<Case> cases() {
          {{6, 2, 10}, {4, 0, 0xffffffffu}},
          {{4, 0b001}, {6, 0b100}}},
         {"a face of four", T::index_below, 13, 1, 4, 9, {}, {}, true, 7},
+        // Loops that take records in pairs: both of a pair, the second of
+        // one, and an odd last record left to the one-record loop.
+        {"NaNs in both of a pair, four lanes",
+         T::finite_float,
+         16,
+         0,
+         4,
+         one32,
+         {{4, 3, nan32}, {5, 0, inf32}},
+         {{4, 0b1000}, {5, 0b0001}},
+         false,
+         records,
+         4},
+        {"a NaN in the second of a pair and in the odd last record",
+         T::finite_float,
+         12,
+         0,
+         4,
+         one32,
+         {{3, 0, nan32}, {10, 2, nan32}},
+         {{3, 0b001}, {10, 0b100}}},
+        {"an infinite second double of two",
+         T::finite_double,
+         16,
+         0,
+         8,
+         one64,
+         {{7, 1, minus_inf64}},
+         {{7, 0b1}},
+         false,
+         records,
+         2},
+        {"indices of ten in a pair and in the odd last record",
+         T::index_below,
+         13,
+         1,
+         4,
+         9,
+         {{2, 0, 10}, {3, 2, 10}, {10, 1, 10}},
+         {{2, 0b001}, {3, 0b100}, {10, 0b010}},
+         true},
     };
 }
 
 TEST(WordProbes, NameTheRecordsAndLanesThatFail) {
-    for (const bool big : {false, true}) {
-        for (const Case& c : cases()) {
-            SCOPED_TRACE(std::string(c.name) + (big ? ", big" : ", little"));
-            Records laid(c.stride, c.offset, c.size, big);
-            for (std::size_t r = 0; r < records; ++r) {
-                for (unsigned lane = 0; lane < 4; ++lane) {
-                    if (c.offset + (lane + 1) * c.size <= c.stride) {
-                        laid.set(r, lane, c.fill);
+    for (const bool in_pairs : {true, false})
+        for (const bool big : {false, true}) {
+            for (const Case& c : cases()) {
+                SCOPED_TRACE(std::string(c.name) + (big ? ", big" : ", little") +
+                             (in_pairs ? ", in pairs" : ", one by one"));
+                Records laid(c.stride, c.offset, c.size, big);
+                for (std::size_t r = 0; r < records; ++r) {
+                    for (unsigned lane = 0; lane < 4; ++lane) {
+                        if (c.offset + (lane + 1) * c.size <= c.stride) {
+                            laid.set(r, lane, c.fill);
+                        }
+                    }
+                    if (c.count_before) {
+                        laid.set_byte(r, 0, r == c.other_count_at ? 4 : 3);
                     }
                 }
-                if (c.count_before) {
-                    laid.set_byte(r, 0, r == c.other_count_at ? 4 : 3);
+                for (const Change& change : c.changes) {
+                    laid.set(change.record, change.lane, change.bits);
                 }
-            }
-            for (const Change& change : c.changes) {
-                laid.set(change.record, change.lane, change.bits);
-            }
-            const WordProbe probe{c.test, 3,  big != (std::endian::native == std::endian::big),
-                                  true,   10, c.count_before ? 3 : -1};
-            std::vector<ProbeMark> marks;
-            const ProbeResult result =
-                mark_words(probe, laid.first(), laid.reach(), records, c.stride, marks);
-            // Every record but those too near the end to load 16 bytes.
-            const auto loadable = static_cast<std::int64_t>(
-                (laid.reach() + (c.count_before ? 1 : 0) - (c.size == 8 ? 32 : 16)) / c.stride + 1);
-            EXPECT_EQ(result.records, loadable);
-            EXPECT_EQ(result.counts_differ, c.other_count_at < records);
-            EXPECT_EQ(result.passed, c.marks.empty() && c.other_count_at == records);
-            ASSERT_EQ(marks.size(), c.marks.size());
-            for (std::size_t m = 0; m < marks.size(); ++m) {
-                EXPECT_EQ(marks[m].record, c.marks[m].record);
-                if (c.test != WordProbe::Test::finite_double) {
-                    EXPECT_EQ(marks[m].lanes, c.marks[m].lanes);
+                const WordProbe probe{
+                    c.test,  c.lanes, big != (std::endian::native == std::endian::big),
+                    true,    10,      c.count_before ? 3 : -1,
+                    in_pairs};
+                std::vector<ProbeMark> marks;
+                const ProbeResult result =
+                    mark_words(probe, laid.first(), laid.reach(), records, c.stride, marks);
+                // Every record but those too near the end to load 16 bytes.
+                const auto loadable =
+                    static_cast<std::int64_t>((laid.reach() + (c.count_before ? 1 : 0) -
+                                               (c.size == 8 && c.lanes > 2 ? 32 : 16)) /
+                                                  c.stride +
+                                              1);
+                EXPECT_EQ(result.records, loadable);
+                EXPECT_EQ(result.counts_differ, c.other_count_at < records);
+                EXPECT_EQ(result.passed, c.marks.empty() && c.other_count_at == records);
+                ASSERT_EQ(marks.size(), c.marks.size());
+                for (std::size_t m = 0; m < marks.size(); ++m) {
+                    EXPECT_EQ(marks[m].record, c.marks[m].record);
+                    if (c.test != WordProbe::Test::finite_double) {
+                        EXPECT_EQ(marks[m].lanes, c.marks[m].lanes);
+                    }
                 }
+                const ProbeResult quick =
+                    probe_words(probe, laid.first(), laid.reach(), records, c.stride);
+                EXPECT_EQ(quick.passed, result.passed);
+                EXPECT_EQ(quick.records, result.records);
             }
-            const ProbeResult quick =
-                probe_words(probe, laid.first(), laid.reach(), records, c.stride);
-            EXPECT_EQ(quick.passed, result.passed);
-            EXPECT_EQ(quick.records, result.records);
         }
-    }
 }
 
 }  // namespace
