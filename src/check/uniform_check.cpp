@@ -279,14 +279,12 @@ private:
             const Column* run = &columns[shape.run_start];
             const bool coordinates = run->kind == Column::Kind::coordinate;
             marks.clear();
-            const int count_byte =
-                shape.fused_count < 0
-                    ? -1
-                    : static_cast<int>(
-                          columns[static_cast<std::size_t>(shape.fused_count)].expected);
+            const Column* fused = shape.fused_count < 0
+                                      ? nullptr
+                                      : &columns[static_cast<std::size_t>(shape.fused_count)];
             const ProbeResult probed = mark_words(
                 {test_of(*run), shape.one_run, reverse_, ply::is_signed_integer(run->type),
-                 vertices_, count_byte},
+                 vertices_, fused ? fused->size : 0u, fused ? fused->expected : 0u},
                 buffer + run->offset, static_cast<std::size_t>(count) * shape.size - run->offset,
                 count, shape.size, marks);
             marked = probed.records;

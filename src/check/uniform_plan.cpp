@@ -89,7 +89,8 @@ void find_one_run(Shape& shape, bool has_vertices) {
         return;
     }
     const Column& before = columns[shape.run_start - 1];
-    if (before.kind == Column::Kind::count && before.size == 1 && before.offset + 1 == run.offset) {
+    const bool fits = before.size == 1 || (before.size == 4 && run.size == 4);
+    if (before.kind == Column::Kind::count && fits && before.offset + before.size == run.offset) {
         shape.fused_count = static_cast<int>(shape.run_start - 1);
     }
 }

@@ -35,8 +35,9 @@ struct Shape {
     // loops can take: how many, and the first's column; 0 otherwise.
     unsigned one_run = 0;
     std::size_t run_start = 0;
-    // The column of a 1-byte list count lying just before a run of at most
-    // three indices, which the run's vector loop tests too; -1 for none.
+    // The column of a list count of 1 or 4 bytes lying just before a run of
+    // at most three indices, which the run's vector loop tests too; -1 for
+    // none.
     int fused_count = -1;
     std::int64_t per_piece = 1;
     std::uint64_t first_piece = 0;

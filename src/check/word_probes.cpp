@@ -163,9 +163,11 @@ __attribute__((target("ssse3"))) ProbeResult indices_below(const WordProbe& prob
     return {records, _mm_movemask_epi8(_mm_and_si128(off, lanes)) == 0};
 }
 
-// Indices with their list's count byte just before them: each record's 16
-// bytes from the count on hold the count and up to three indices, moved into
-// lanes (and into the machine's byte order) by one shuffle.
+// Indices with their list's count just before them: each record's 16 bytes
+// from the count on hold the count and up to three indices. A 1-byte
+// count's indices are moved into lanes (and into the machine's byte order)
+// by one shuffle; after a 4-byte count they lie in lanes 1 to 3, and the
+// marks name them from lane 0 as the other loops do.
 template <bool Reverse, bool Marking>
 __attribute__((target("ssse3"))) ProbeResult counted_indices_below(const WordProbe& probe,
                                                                    const std::uint8_t* count_at,
@@ -174,12 +176,17 @@ __attribute__((target("ssse3"))) ProbeResult counted_indices_below(const WordPro
                                                                    std::vector<ProbeMark>* marks) {
     const __m128i top = top_bit();
     const __m128i highest = highest_index(index_limit(probe));
+    const bool word_count = probe.count_size == 4;
     const __m128i into_lanes =
-        Reverse ? _mm_set_epi8(-1, -1, -1, -1, 9, 10, 11, 12, 5, 6, 7, 8, 1, 2, 3, 4)
-                : _mm_set_epi8(-1, -1, -1, -1, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
-    const __m128i count = _mm_set1_epi8(static_cast<char>(probe.count_byte));
-    const __m128i first_byte = _mm_set_epi32(0, 0, 0, 0xff);
-    const __m128i lanes = lane_mask(probe.lanes);
+        word_count ? (Reverse ? _mm_set_epi8(12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3)
+                              : _mm_set_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0))
+        : Reverse  ? _mm_set_epi8(-1, -1, -1, -1, 9, 10, 11, 12, 5, 6, 7, 8, 1, 2, 3, 4)
+                   : _mm_set_epi8(-1, -1, -1, -1, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+    const __m128i count = _mm_set_epi32(0, 0, 0, static_cast<int>(probe.count_bytes));
+    const __m128i first_byte = _mm_set_epi32(0, 0, 0, word_count ? -1 : 0xff);
+    const __m128i lanes =
+        word_count ? _mm_slli_si128(lane_mask(probe.lanes), 4) : lane_mask(probe.lanes);
+    const std::size_t marked_before = Marking ? marks->size() : 0;
     __m128i off = _mm_setzero_si128();
     __m128i differ = _mm_setzero_si128();
     std::int64_t r = 0;
@@ -198,6 +205,11 @@ __attribute__((target("ssse3"))) ProbeResult counted_indices_below(const WordPro
             mark(_mm_and_si128(here, lanes), r, *marks);
         }
         off = _mm_or_si128(off, here);
+    }
+    if (Marking && word_count) {
+        for (std::size_t m = marked_before; m < marks->size(); ++m) {
+            (*marks)[m].lanes >>= 1;
+        }
     }
     const bool counts_differ =
         _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) != 0xffff;
@@ -232,15 +244,17 @@ ProbeResult probe(const WordProbe& probe, const std::uint8_t* at, std::size_t re
     if (!has_ssse3()) {
         return {0, true};
     }
-    if (probe.count_byte >= 0 && probe.lanes <= 3 && probe.limit > 0) {
-        // 16 bytes from the count: one fewer past the first index.
-        const std::int64_t counted = loadable(reach + 1, count, stride, 16);
+    if ((probe.count_size == 1 || probe.count_size == 4) && probe.lanes <= 3 && probe.limit > 0) {
+        // 16 bytes from the count: fewer past the first index.
+        const std::size_t before = probe.count_size;
+        const std::int64_t counted = loadable(reach + before, count, stride, 16);
         if (counted == 0) {
             return {0, true};
         }
-        return probe.reverse
-                   ? counted_indices_below<true, Marking>(probe, at - 1, counted, stride, marks)
-                   : counted_indices_below<false, Marking>(probe, at - 1, counted, stride, marks);
+        return probe.reverse ? counted_indices_below<true, Marking>(probe, at - before, counted,
+                                                                    stride, marks)
+                             : counted_indices_below<false, Marking>(probe, at - before, counted,
+                                                                     stride, marks);
     }
     return probe.reverse ? indices_below<true, Marking>(probe, at, records, stride, marks)
                          : indices_below<false, Marking>(probe, at, records, stride, marks);

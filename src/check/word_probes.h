@@ -18,9 +18,11 @@ struct WordProbe {
     bool reverse = false;     // the file's byte order is not the machine's
     bool is_signed = false;   // an index type's
     std::uint64_t limit = 0;  // indices: the vertices there are
-    // Indices, at most three: the expected value of a 1-byte list count
-    // lying just before the first, tested in the same load; -1 for none.
-    int count_byte = -1;
+    // Indices, at most three: the list count lying just before the first,
+    // tested in the same load: its size (1 or 4 bytes; 0 for none) and its
+    // expected bytes as they lie in the file, read as a word.
+    unsigned count_size = 0;
+    std::uint32_t count_bytes = 0;
     // Two records a load where the processor has the registers; tests turn
     // it off to reach the one-record loops.
     bool in_pairs = true;

@@ -74,6 +74,7 @@ struct Case {
     // number, or a face with an index outside.
     std::size_t found_in = 0;
     std::int64_t found_record = -1;
+    std::uint64_t face_size = face_bytes;
 };
 
 std::vector<Case> cases() {
@@ -108,6 +109,26 @@ std::vector<Case> cases() {
     doubles.elements[0].records[4][2] = {bits(-std::numeric_limits<double>::infinity())};
     all.push_back({"double coordinates, an infinite z at vertex 4", doubles, 0, 2, 0, 0, 4});
     all.push_back({"double coordinates, all finite", mesh("uchar", "double"), 0, 2, 0});
+    // Counts of four bytes, tested in the indices' load: three faces to a
+    // piece; a count of 259 differs from 3 only past its first byte.
+    PlyFile uint_quad = mesh("uint");
+    uint_quad.elements[1].records[9] = {list_of({0, 1, 2, 3})};
+    // Read as triangles, the piece's last record then begins with the 3.
+    PlyFile uint_middle_quad = mesh("uint");
+    uint_middle_quad.elements[1].records[10] = {list_of({0, 1, 2, 3})};
+    PlyFile uint_outside = mesh("uint");
+    uint_outside.elements[1].records[13] = {list_of({0, vertex_count, 1})};
+    PlyFile uint_long = mesh("uint");
+    uint_long.elements[1].records[5] = {list_of(std::vector<std::uint64_t>(259, 1))};
+    for (Case c :
+         {Case{"uint counts, every face a triangle", mesh("uint"), 0, 2, 0},
+          Case{"uint counts, a quad at face 9", uint_quad, 0, 1, 9},
+          Case{"uint counts, a quad at face 10", uint_middle_quad, 0, 1, 9},
+          Case{"uint counts, an index past the vertices at face 13", uint_outside, 0, 2, 0, 1, 13},
+          Case{"uint counts, a face of 259 at face 5", uint_long, 0, 1, 3}}) {
+        c.face_size = 16;
+        all.push_back(c);
+    }
     return all;
 }
 
@@ -134,8 +155,9 @@ TEST(UniformCheck, CountsFindingsAndStopsAtThePieceOfTheFirstRecordOfAnotherShap
                 ply::bytes_without_list_items(body.layout.properties_of(body.layout.elements[0]));
             const std::uint64_t expected_offset =
                 body.start + (c.element == 0 ? 0 : vertex_count * vertex_bytes) +
-                (c.element == 2 ? face_count * face_bytes : 0) +
-                static_cast<std::uint64_t>(c.record) * (c.element == 0 ? vertex_bytes : face_bytes);
+                (c.element == 2 ? face_count * c.face_size : 0) +
+                static_cast<std::uint64_t>(c.record) *
+                    (c.element == 0 ? vertex_bytes : c.face_size);
             for (const unsigned threads : {1u, 2u}) {
                 SCOPED_TRACE(std::string(c.name) +
                              (order == ByteOrder::big ? ", big" : ", little") + ", threads " +
@@ -163,7 +185,7 @@ TEST(UniformCheck, CountsFindingsAndStopsAtThePieceOfTheFirstRecordOfAnotherShap
                     EXPECT_EQ(found.first_position,
                               body.start + (c.found_in == 0 ? 0 : vertex_count * vertex_bytes) +
                                   static_cast<std::uint64_t>(c.found_record) *
-                                      (c.found_in == 0 ? vertex_bytes : face_bytes));
+                                      (c.found_in == 0 ? vertex_bytes : c.face_size));
                 }
             }
         }

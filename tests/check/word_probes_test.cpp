@@ -33,8 +33,12 @@ public:
             at[i] = static_cast<std::uint8_t>(bits >> shift);
         }
     }
-    void set_byte(std::size_t record, std::size_t offset, std::uint8_t value) {
-        bytes_[record * stride_ + offset] = value;
+    // A list count of `size` bytes at the record's start, in the file's order.
+    void set_count(std::size_t record, std::size_t size, std::uint32_t value) {
+        std::uint8_t* at = bytes_.data() + record * stride_;
+        for (std::size_t i = 0; i < size; ++i) {
+            at[i] = static_cast<std::uint8_t>(value >> (8 * (big_ ? size - 1 - i : i)));
+        }
     }
     const std::uint8_t* first() const { return bytes_.data() + offset_; }
     // Only the records, not the room after them.
@@ -59,8 +63,8 @@ struct Case {
     std::uint64_t fill;
     std::vector<Change> changes;
     std::vector<ProbeMark> marks;
-    bool count_before = false;             // a count byte of 3 just before the values
-    std::size_t other_count_at = records;  // a record whose count byte is 4
+    unsigned count_size = 0;               // a count of 3 of these bytes just before the values
+    std::size_t other_count_at = records;  // a record whose count is 4
     unsigned lanes = 3;
 };
 
@@ -92,7 +96,7 @@ std::vector<Case> cases() {
          one64,
          {{2, 2, minus_inf64}},
          {{2, 0b1}}},
-        {"indices below ten", T::index_below, 13, 1, 4, 9, {}, {}, true},
+        {"indices below ten", T::index_below, 13, 1, 4, 9, {}, {}, 1},
         {"an index of ten, and of minus one",
          T::index_below,
          13,
@@ -101,7 +105,7 @@ std::vector<Case> cases() {
          9,
          {{6, 2, 10}, {4, 0, 0xffffffffu}},
          {{4, 0b001}, {6, 0b100}},
-         true},
+         1},
         {"the same without the count",
          T::index_below,
          13,
@@ -110,7 +114,7 @@ std::vector<Case> cases() {
          9,
          {{6, 2, 10}, {4, 0, 0xffffffffu}},
          {{4, 0b001}, {6, 0b100}}},
-        {"a face of four", T::index_below, 13, 1, 4, 9, {}, {}, true, 7},
+        {"a face of four", T::index_below, 13, 1, 4, 9, {}, {}, 1, 7},
         // Loops that take records in pairs: both of a pair, the second of
         // one, and an odd last record left to the one-record loop.
         {"NaNs in both of a pair, four lanes",
@@ -121,7 +125,7 @@ std::vector<Case> cases() {
          one32,
          {{4, 3, nan32}, {5, 0, inf32}},
          {{4, 0b1000}, {5, 0b0001}},
-         false,
+         0,
          records,
          4},
         {"a NaN in the second of a pair and in the odd last record",
@@ -140,7 +144,7 @@ std::vector<Case> cases() {
          one64,
          {{7, 1, minus_inf64}},
          {{7, 0b1}},
-         false,
+         0,
          records,
          2},
         {"indices of ten in a pair and in the odd last record",
@@ -151,7 +155,18 @@ std::vector<Case> cases() {
          9,
          {{2, 0, 10}, {3, 2, 10}, {10, 1, 10}},
          {{2, 0b001}, {3, 0b100}, {10, 0b010}},
-         true},
+         1},
+        // After a count of four bytes the indices lie one lane on.
+        {"indices of ten and minus one after a 4-byte count",
+         T::index_below,
+         16,
+         4,
+         4,
+         9,
+         {{2, 0, 10}, {3, 2, 0xffffffffu}, {10, 1, 10}},
+         {{2, 0b001}, {3, 0b100}, {10, 0b010}},
+         4},
+        {"a face of four after a 4-byte count", T::index_below, 16, 4, 4, 9, {}, {}, 4, 9},
     };
 }
 
@@ -168,26 +183,29 @@ TEST(WordProbes, NameTheRecordsAndLanesThatFail) {
                             laid.set(r, lane, c.fill);
                         }
                     }
-                    if (c.count_before) {
-                        laid.set_byte(r, 0, r == c.other_count_at ? 4 : 3);
+                    if (c.count_size > 0) {
+                        laid.set_count(r, c.count_size, r == c.other_count_at ? 4 : 3);
                     }
                 }
                 for (const Change& change : c.changes) {
                     laid.set(change.record, change.lane, change.bits);
                 }
+                // A count of 3 as its bytes lie, read as a little-endian word.
+                const std::uint32_t count_bytes = c.count_size == 0          ? 0u
+                                                  : big && c.count_size == 4 ? 0x03000000u
+                                                                             : 3u;
                 const WordProbe probe{
-                    c.test,  c.lanes, big != (std::endian::native == std::endian::big),
-                    true,    10,      c.count_before ? 3 : -1,
-                    in_pairs};
+                    c.test,      c.lanes, big != (std::endian::native == std::endian::big),
+                    true,        10,      c.count_size,
+                    count_bytes, in_pairs};
                 std::vector<ProbeMark> marks;
                 const ProbeResult result =
                     mark_words(probe, laid.first(), laid.reach(), records, c.stride, marks);
                 // Every record but those too near the end to load 16 bytes.
-                const auto loadable =
-                    static_cast<std::int64_t>((laid.reach() + (c.count_before ? 1 : 0) -
-                                               (c.size == 8 && c.lanes > 2 ? 32 : 16)) /
-                                                  c.stride +
-                                              1);
+                const auto loadable = static_cast<std::int64_t>(
+                    (laid.reach() + c.count_size - (c.size == 8 && c.lanes > 2 ? 32 : 16)) /
+                        c.stride +
+                    1);
                 EXPECT_EQ(result.records, loadable);
                 EXPECT_EQ(result.counts_differ, c.other_count_at < records);
                 EXPECT_EQ(result.passed, c.marks.empty() && c.other_count_at == records);
