@@ -189,6 +189,51 @@ void Figures::take(std::size_t element, const ElementFigures& figures) {
     }
 }
 
+void Figures::take(const Figures& other) {
+    for (std::size_t e = 0; e < records_.size(); ++e) {
+        if (other.records_[e] == 0) {
+            continue;
+        }
+        records_[e] += other.records_[e];
+        if (sizes_at_[e] != none) {
+            Sizes& sizes = sizes_[sizes_at_[e]];
+            const Sizes& theirs = other.sizes_[other.sizes_at_[e]];
+            sizes.smallest = std::min(sizes.smallest, theirs.smallest);
+            sizes.largest = std::max(sizes.largest, theirs.largest);
+        }
+    }
+    for (std::size_t f = 0; f < values_.size(); ++f) {
+        if (other.values_[f].values > 0) {
+            take(f, other.field(f));
+        }
+    }
+    for (std::size_t l = 0; l < lists_.size(); ++l) {
+        lists_[l].take(other.lists_[l]);
+    }
+}
+
+void Figures::clear() {
+    std::fill(records_.begin(), records_.end(), 0);
+    std::fill(sizes_.begin(), sizes_.end(), Sizes{});
+    std::fill(values_.begin(), values_.end(), Values{});
+    std::fill(specials_at_.begin(), specials_at_.end(), none);
+    specials_.clear();
+    std::fill(lists_.begin(), lists_.end(), CountFigures{});
+}
+
+std::size_t Figures::most_bytes(const ply::RecordLayout& layout) {
+    std::size_t bytes = layout.elements.size() * (sizeof(std::int64_t) + sizeof(std::uint32_t));
+    for (const ply::ElementLayout& element : layout.elements) {
+        bytes += ply::has_lists(layout.properties_of(element)) ? sizeof(Sizes) : 0;
+    }
+    for (const ply::FieldLayout& field : layout.fields) {
+        bytes += sizeof(Values) + sizeof(std::uint32_t);
+        bytes += ply::is_integer(field.value_type) ? 0 : sizeof(Specials);
+        bytes += field.is_list ? sizeof(std::uint32_t) + sizeof(CountFigures) : 0;
+    }
+    return bytes;
+}
+
 ElementFigures Figures::element(const ply::RecordLayout& layout, std::size_t element) const {
     ElementFigures figures;
     figures.records = records_[element];

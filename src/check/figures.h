@@ -85,6 +85,15 @@ public:
     void records(std::size_t element, std::int64_t count, std::uint64_t bytes_each);
     void take(std::size_t field, const ValueFigures& figures);
     void take(std::size_t element, const ElementFigures& figures);
+    // What figures of the same layout, cleared before, gathered over other
+    // records, as though they had been figured here.
+    void take(const Figures& other);
+    // Forgets every figure, keeping the room: the figures of no record,
+    // those of elements of no property too, to gather a part of the body.
+    void clear();
+
+    // The most memory figures of this layout may come to.
+    static std::size_t most_bytes(const ply::RecordLayout& layout);
 
     // `layout` is the one the figures were made for.
     ElementFigures element(const ply::RecordLayout& layout, std::size_t element) const;

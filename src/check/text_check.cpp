@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "check/figure_batches.h"
 #include "codec/record_walk.h"
 #include "stream/text_values.h"
 
@@ -112,15 +113,17 @@ std::pair<std::size_t, std::int64_t> place_of(const ply::RecordLayout& layout,
 // What a batch's check found, kept beside it until it is taken back.
 struct BatchFindings {
     std::optional<Inspections> inspections;
+    std::optional<Figures> figures;  // when the values are figured
     std::optional<stream::TextValues::OtherLineEnd> other_line_end;
 };
 
 // Checks the records of batches of whole lines on the helpers, as long as
 // each batch is found sound as the one-thread check would find it: what they
-// found is added in order; where the check goes on is returned.
+// found, and their figures with `figures`, is added in order; where the
+// check goes on is returned.
 stream::SharedEnd check_batches(const ply::RecordLayout& layout, stream::InputWindow& input,
                                 std::uint64_t first_line, ply::LineEnding ending,
-                                Inspections& inspections, TextBodyCheck& check,
+                                Inspections& inspections, Figures* figures, TextBodyCheck& check,
                                 const stream::BatchedWalk& batching) {
     const bool cr_lines = ending == ply::LineEnding::cr;
     const std::int64_t records = codec::walked_records(layout);
@@ -133,10 +136,17 @@ stream::SharedEnd check_batches(const ply::RecordLayout& layout, stream::InputWi
             found.inspections.emplace(layout);
         }
         found.inspections->clear();
+        if (figures != nullptr) {
+            if (!found.figures) {
+                found.figures.emplace(layout);
+            }
+            found.figures->clear();
+        }
         stream::InputWindow& in = inputs.view(batch, sizing.batch_bytes);
         stream::TextValues source(in, batch.first_line, cr_lines);
         source.watch_line_ends(ending);
-        InspectingSink sink(layout, *found.inspections, source, batch.first_record - 1, nullptr);
+        InspectingSink sink(layout, *found.inspections, source, batch.first_record - 1,
+                            found.figures ? &*found.figures : nullptr);
         codec::WalkNotes notes;
         const codec::WalkEnd end =
             codec::walk_records(layout, source, sink, notes, {batch.first_record, batch.records});
@@ -153,6 +163,9 @@ stream::SharedEnd check_batches(const ply::RecordLayout& layout, stream::InputWi
         }
         const BatchFindings& found = beside[batch.slot];
         inspections.take(*found.inspections);
+        if (figures != nullptr) {
+            figures->take(*found.figures);
+        }
         if (!check.other_line_end) {
             check.other_line_end = found.other_line_end;
         }
@@ -174,11 +187,10 @@ TextBodyCheck check_text_body(const ply::RecordLayout& layout, stream::InputWind
     const bool cr_lines = ending == ply::LineEnding::cr;
     TextBodyCheck check;
     const std::int64_t records = codec::walked_records(layout);
-    // Figures are made on this thread alone: batches would need their own.
-    stream::BatchedWalk alone = batching;
-    alone.helpers = 0;
-    const stream::SharedEnd shared = check_batches(layout, input, first_line, ending, inspections,
-                                                   check, figures ? alone : batching);
+    const stream::BatchedWalk shared_walk =
+        figures ? with_room_for_figures(batching, Figures::most_bytes(layout)) : batching;
+    const stream::SharedEnd shared =
+        check_batches(layout, input, first_line, ending, inspections, figures, check, shared_walk);
     std::int64_t next = shared.records;  // the record to read next
     std::uint64_t line = shared.line;
     // Where the walk was when it stopped: it is taken up from there.

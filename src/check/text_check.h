@@ -38,10 +38,11 @@ struct TextBodyCheck {
 };
 
 // `ending` is how the header's end_header line ends, which the records'
-// lines are held against. With `figures`, every value read is figured (on
-// this thread). Otherwise batches of lines are checked on helper threads as
-// `batching` asks, until one holds a fault or the last records: from there
-// the check goes on on this thread, finding what it alone would have found.
+// lines are held against. With `figures`, every value read is figured too.
+// Batches of lines are checked on helper threads as `batching` asks (with
+// figures, by as many helpers as their batches' figures leave memory for),
+// until one holds a fault or the last records: from there the check goes on
+// on this thread, finding what it alone would have found.
 TextBodyCheck check_text_body(const ply::RecordLayout& layout, stream::InputWindow& input,
                               std::uint64_t first_line, ply::LineEnding ending,
                               Inspections& inspections, std::size_t kept_faults,

@@ -1,10 +1,11 @@
 // The figures of small files worked out by hand, each file written as ASCII
 // and as binary of both byte orders, and read every way the checker reads
 // one: in pieces on two threads (pieces large enough for the vector loops,
-// and small ones), by the walk alone, and from a pipe. Every way must give
-// the same figures: the smallest, largest and mean of the finite values of
-// each property, how many are NaN and how many infinite and where each
-// kind first shows, each list's counts, each element's records and bytes.
+// and small ones), by the walk alone, from a pipe, and text in batches of a
+// few lines on three helpers. Every way must give the same figures: the
+// smallest, largest and mean of the finite values of each property, how
+// many are NaN and how many infinite and where each kind first shows, each
+// list's counts, each element's records and bytes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,6 +26,7 @@ struct Reading {
     const char* name;
     bool file = true;  // read at offsets; false: a pipe
     std::size_t piece_bytes = 0;
+    std::size_t text_batch_bytes = 0;  // on three helpers; 0: as the check is asked by default
 };
 
 const Reading readings[] = {
@@ -32,6 +34,7 @@ const Reading readings[] = {
     {"pieces of 64 bytes", true, 64},
     {"the walk alone", true, 0},
     {"a pipe", false, 4096},
+    {"text in batches of 256 bytes", true, 4096, 256},
 };
 
 check::FileCheck figured(const Bytes& bytes, const Reading& reading) {
@@ -41,6 +44,10 @@ check::FileCheck figured(const Bytes& bytes, const Reading& reading) {
     options.uniform.piece_bytes = reading.piece_bytes;
     options.uniform.threads = 2;
     options.figures = true;
+    if (reading.text_batch_bytes > 0) {
+        options.text.helpers = 3;
+        options.text.batch_bytes = reading.text_batch_bytes;
+    }
     return check::check_file(in, options);
 }
 
