@@ -19,7 +19,7 @@ bool is_line_end(std::uint8_t byte) {
 
 }  // namespace
 
-std::optional<std::uint8_t> TextValues::skip_blanks() {
+std::optional<std::uint8_t> TextValues::skip_all_blanks() {
     for (;;) {
         if (input_.size() == 0 && !input_.fill()) {
             return std::nullopt;
