@@ -274,6 +274,11 @@ private:
 
     void check_text(const ply::RecordLayout& layout, const ply::ReadHeader& header,
                     Inspections& inspections) {
+        // The helpers' batches then view their bytes in the mapping.
+        input_.read_in_place();
+        if (options_.after_first_view) {
+            input_.after_first_view(options_.after_first_view);
+        }
         const TextBodyCheck body = check_text_body(
             layout, input_, header.lines + 1, header.ending, inspections, options_.kept,
             check_.figures ? &*check_.figures : nullptr, options_.text);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,9 @@ struct CheckOptions {
     UniformCheckOptions uniform;  // how a binary file's first pass reads it
     bool figures = false;         // the figures of every value too, on the same pass
     stream::BatchedWalk text;     // how a text body's check is shared among helpers
+    // A test's seam: called once, after the first bytes of a text body are
+    // seen in place.
+    std::function<void()> after_first_view = nullptr;
 };
 
 struct FileCheck {

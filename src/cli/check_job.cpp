@@ -71,6 +71,7 @@ CheckResult check_one(const CheckRequest& request) {
     options.strict = request.strict;
     options.figures = request.figures;
     options.uniform.after_first_piece = request.after_first_piece;
+    options.after_first_view = request.after_first_piece;
     const std::size_t processors = platform::usable_processors();
     // Each thread copies and tests its own pieces: on this pass more
     // threads measured faster up to about eight. With --stats each also

@@ -27,7 +27,8 @@ struct CheckRequest {
     bool figures = false;
     bool verdict_line = true;
     std::FILE* text_out = stdout;
-    // A test's seam: once the first piece of a binary body has been read.
+    // A test's seam: once the first piece of a binary body has been read,
+    // or the first bytes of a text body seen in place.
     std::function<void()> after_first_piece = nullptr;
 };
 

@@ -41,6 +41,23 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// The integer of that sign and magnitude, where the type holds it.
+bool signed_in_range(std::uint64_t magnitude, bool negative, ply::ValueType type, Number& number) {
+    const IntegerRange range = range_of(type);
+    if (negative) {
+        if (magnitude > static_cast<std::uint64_t>(-range.lowest)) {
+            return false;
+        }
+        number.integer = -static_cast<std::int64_t>(magnitude);
+    } else {
+        if (magnitude > static_cast<std::uint64_t>(range.highest)) {
+            return false;
+        }
+        number.integer = static_cast<std::int64_t>(magnitude);
+    }
+    return true;
+}
+
 TextProblem read_integer(std::string_view text, ply::ValueType type, Number& number) {
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
@@ -76,19 +93,31 @@ TextProblem read_integer(std::string_view text, ply::ValueType type, Number& num
             return TextProblem::not_a_number;
         }
     }
-    const IntegerRange range = range_of(type);
-    if (negative) {
-        if (magnitude > static_cast<std::uint64_t>(-range.lowest)) {
-            return TextProblem::out_of_range;
-        }
-        number.integer = -static_cast<std::int64_t>(magnitude);
-    } else {
-        if (magnitude > static_cast<std::uint64_t>(range.highest)) {
-            return TextProblem::out_of_range;
-        }
-        number.integer = static_cast<std::int64_t>(magnitude);
+    return signed_in_range(magnitude, negative, type, number) ? TextProblem::none
+                                                              : TextProblem::out_of_range;
+}
+
+// The integer a text of a sign and at most 19 digits starts with, read as
+// read_integer reads that text alone.
+std::size_t read_integer_start(std::string_view text, ply::ValueType type, Number& number) {
+    std::size_t at = 0;
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '+' || negative)) {
+        at = 1;
     }
-    return TextProblem::none;
+    const std::size_t first_digit = at;
+    std::uint64_t magnitude = 0;
+    for (; at < text.size() && at - first_digit < 19; ++at) {
+        const auto digit = static_cast<unsigned>(text[at] - '0');
+        if (digit > 9) {
+            break;
+        }
+        magnitude = magnitude * 10 + digit;
+    }
+    if (at == first_digit || (at < text.size() && is_digit(text[at]))) {
+        return 0;
+    }
+    return signed_in_range(magnitude, negative, type, number) ? at : 0;
 }
 
 // Whether a decimal text that did not fit its type is a number below one
@@ -173,6 +202,28 @@ TextProblem read_real(std::string_view text, Real& value) {
     return TextProblem::none;
 }
 
+// The real a text starts with, read as read_real reads that text alone:
+// the same signs, the same NaN; a value out of the type's range left to it.
+template <typename Real>
+std::size_t read_real_start(std::string_view text, Real& value) {
+    std::size_t at = 0;
+    if (!text.empty() && text.front() == '+') {
+        at = 1;
+        if (text.size() > 1 && (text[1] == '-' || text[1] == '+')) {
+            return 0;
+        }
+    }
+    const char* const first = text.data() + at;
+    const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
+    if (error != std::errc() || end == first) {
+        return 0;
+    }
+    if (std::isnan(value)) {
+        value = std::copysign(std::numeric_limits<Real>::quiet_NaN(), value);
+    }
+    return static_cast<std::size_t>(end - text.data());
+}
+
 template <typename Word>
 Word load(const std::uint8_t* bytes, bool big_endian) {
     Word value = 0;
@@ -202,6 +253,18 @@ TextProblem read_number(std::string_view text, ply::ValueType type, Number& numb
             return read_real(text, number.real);
         default:
             return read_integer(text, type, number);
+    }
+}
+
+std::size_t read_number_start(std::string_view text, ply::ValueType type, Number& number) {
+    number.type = type;
+    switch (type) {
+        case ply::ValueType::float32:
+            return read_real_start(text, number.single);
+        case ply::ValueType::float64:
+            return read_real_start(text, number.real);
+        default:
+            return read_integer_start(text, type, number);
     }
 }
 

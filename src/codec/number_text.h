@@ -30,6 +30,13 @@ enum class TextProblem : std::uint8_t {
 // Reads the whole of `text` as a value of `type`.
 TextProblem read_number(std::string_view text, ply::ValueType type, Number& number);
 
+// Reads the value `text` starts with, without first finding where it ends:
+// how many bytes it took, when read_number would take those bytes alone
+// as the same value without a problem; 0 when they are no such value, or
+// one this reading leaves to read_number (a problem, very many digits).
+// Whether the value ends there is the caller's to judge.
+std::size_t read_number_start(std::string_view text, ply::ValueType type, Number& number);
+
 // The most characters written for one value.
 inline constexpr std::size_t longest_number_text = 32;
 

@@ -19,8 +19,8 @@ public:
     bool rewind_to(std::uint64_t offset) override;
     bool reads_at_offsets() const override { return seekable_; }
     Transfer read_at(std::uint64_t offset, std::span<std::uint8_t> buffer) override;
-    // Mapped when first asked: a file read only by read() (a text body)
-    // takes no address space for it.
+    // Mapped when first asked: a file read only by read() (a text body
+    // reshaped, say) takes no address space for it.
     bool maps() const override;
     std::span<const std::uint8_t> view(std::uint64_t offset, std::size_t count) override;
     void release(std::uint64_t offset, std::uint64_t count) override;

@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -16,6 +17,9 @@
 namespace plyswap::stream {
 
 struct Batch {
+    // The batch's input bytes: a view of the input where it is read in
+    // place (its mapping), else of `input`, their copy.
+    std::span<const std::uint8_t> bytes;
     std::vector<std::uint8_t> input;
     std::vector<std::uint8_t> output;
     std::int64_t first_record = 0;  // counted through the whole body

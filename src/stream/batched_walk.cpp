@@ -190,7 +190,7 @@ codec::WalkEnd convert_binary_to_text(const ply::RecordLayout& layout, InputWind
         if (count == 0) {
             return false;
         }
-        batch.input.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+        batch.bytes = bytes.first(size);
         batch.records = count;
         return true;
     };

@@ -1,5 +1,6 @@
 #include "stream/input_window.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace plyswap::stream {
@@ -178,6 +179,15 @@ void InputWindow::put_before(std::span<const std::uint8_t> bytes) {
     begin_ = buffer_;
     end_ = begin_ + bytes.size() + held;
     offset_ -= bytes.size();
+}
+
+void InputWindow::put_before(std::size_t count) {
+    const std::size_t held = size();
+    capacity_ = std::max(capacity_, count + held);
+    offset_ -= count;
+    const std::span<const std::uint8_t> seen = input_.view(offset_, count + held);
+    begin_ = const_cast<std::uint8_t*>(seen.data());
+    end_ = begin_ + seen.size();
 }
 
 void InputWindow::restart() {

@@ -62,6 +62,9 @@ public:
     // Holds `bytes` again before those held, as though they had never been
     // taken, growing the buffer where they do not fit.
     void put_before(std::span<const std::uint8_t> bytes);
+    // Read in place: holds the `count` bytes before those held again, as
+    // though they had never been taken.
+    void put_before(std::size_t count);
 
     // Forgets what is held and what was read, to read its input from the
     // start, as when made.

@@ -54,6 +54,26 @@ std::int64_t lines_in(std::span<const std::uint8_t> text, bool cr_lines) {
     return lines;
 }
 
+// The bytes of `batch` and of every later batch given, put back before
+// those the input holds. Read in place, they lie just before them.
+void put_back_unwalked(InputWindow& input, Batch& batch, BatchPool& pool) {
+    if (input.in_place()) {
+        std::size_t count = batch.bytes.size();
+        while (!pool.empty()) {
+            count += pool.take().bytes.size();
+        }
+        input.put_before(count);
+        return;
+    }
+    std::vector<std::uint8_t> unwalked = std::move(batch.input);
+    batch.input.clear();
+    while (!pool.empty()) {
+        const Batch& later = pool.take();
+        unwalked.insert(unwalked.end(), later.bytes.begin(), later.bytes.end());
+    }
+    input.put_before(unwalked);
+}
+
 }  // namespace
 
 BatchSizing size_batches(const BatchedWalk& batching) {
@@ -95,9 +115,15 @@ SharedEnd share_batches(
                 cutting = false;
                 break;
             }
+            // Bytes read in place stay where they lie until the walk is
+            // over; bytes read into the buffer are moved by the next fill.
+            if (!input.in_place()) {
+                batch.input.assign(batch.bytes.begin(), batch.bytes.end());
+                batch.bytes = batch.input;
+            }
             batch.first_record = given_records;
             batch.first_line = given_line;
-            input.consume(batch.input.size());
+            input.consume(batch.bytes.size());
             given_records += batch.records;
             given_line += static_cast<std::uint64_t>(batch.records);
             pool.give();
@@ -108,13 +134,7 @@ SharedEnd share_batches(
         Batch& batch = pool.take();
         const TakenBatch taken = take(batch);
         if (taken == TakenBatch::walk_here) {
-            std::vector<std::uint8_t> unwalked = std::move(batch.input);
-            batch.input.clear();
-            while (!pool.empty()) {
-                const Batch& later = pool.take();
-                unwalked.insert(unwalked.end(), later.input.begin(), later.input.end());
-            }
-            input.put_before(unwalked);
+            put_back_unwalked(input, batch, pool);
             return end;
         }
         end.records += batch.records;
@@ -134,7 +154,7 @@ InputWindow& BatchInputs::view(const Batch& batch, std::size_t capacity) {
     if (!window || window->capacity() != capacity) {
         window = std::make_unique<InputWindow>(no_bytes, capacity, Backing::heap);
     }
-    window->view(batch.input);
+    window->view(batch.bytes);
     return *window;
 }
 
@@ -148,7 +168,7 @@ bool cut_text_lines(std::span<const std::uint8_t> bytes, std::size_t limit, bool
     if (lines > records_left) {
         return false;
     }
-    batch.input.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end));
+    batch.bytes = bytes.first(end);
     batch.records = lines;
     return true;
 }

@@ -1,6 +1,7 @@
 // The loop that shares a walk over records between helper threads: the
 // input's unused bytes cut into batches of whole records, each batch given
-// to a helper with a copy of its bytes, the results taken back in order on
+// to a helper with a copy of its bytes (or, where the input is read in
+// place, a view of them in its mapping), the results taken back in order on
 // the calling thread. The input's buffer holds only what is not yet given;
 // when a batch comes back that the one-thread walk must take over, its
 // bytes and those of every later batch are put back before the rest, so
@@ -52,8 +53,9 @@ struct SharedEnd {
     bool stopped = false;      // a batch taken asked to stop
 };
 
-// `cut` fills the batch's input and records from the bytes given (the
-// input's unused bytes; records before them as the second argument), false
+// `cut` sets the batch's bytes (the first of those given) and records from
+// the bytes given (the input's unused bytes; records before them as the
+// second argument), false
 // when it finds no batch there; `work` runs on the helpers; `take` on this
 // thread, batch by batch in order. Without two helpers started, nothing is
 // cut and the walk is all the caller's.

@@ -171,6 +171,9 @@ void StreamConversion::convert_values(const ply::ReadHeader& header, StreamRepor
     codec::WalkEnd end = codec::WalkEnd::complete;
     std::optional<codec::ValueFault> fault;
     input_.grow(request_.text_buffer_bytes);
+    // Batches then view their bytes in the mapping, with no copy read in
+    // and none made for them.
+    read_body_in_place();
     BatchedWalk batching;
     batching.helpers = request_.helpers;
     // Enough batches in the input buffer at once to keep every helper busy.
@@ -198,7 +201,9 @@ void StreamConversion::convert_values(const ply::ReadHeader& header, StreamRepor
             report.cut = notes.cut;
             break;
         case codec::WalkEnd::stopped:
-            if (fault) {
+            // Zeros read from a file cut short are no fault of its text.
+            input_.note_change();
+            if (fault && !input_.failure()) {
                 report.result = StreamResult::refused;
                 report.refusal = {codec::describe(*fault)};
                 report.fault = fault;

@@ -58,8 +58,8 @@ struct StreamRequest {
     // A repair's changes to the records; the face count lowered by those
     // it leaves out.
     std::optional<RecordMends> mends;
-    // A binary body read in place where the input is mapped, not copied
-    // out by reads.
+    // A body read in place where the input is mapped, not copied out by
+    // reads (a reshape of text reads it).
     bool read_in_place = true;
     // A test's seam: called once after the first bytes of the body are
     // seen in place.

@@ -19,7 +19,7 @@ bool is_line_end(std::uint8_t byte) {
 
 }  // namespace
 
-std::optional<std::uint8_t> TextValues::skip_blanks() {
+std::optional<std::uint8_t> TextValues::skip_all_blanks() {
     for (;;) {
         if (input_.size() == 0 && !input_.fill()) {
             return std::nullopt;
@@ -131,6 +131,16 @@ codec::WalkEnd TextValues::value(const codec::WalkPlace& place, ply::ValueType t
     }
     if (is_line_end(*next)) {
         return stop(codec::ValueFault::Kind::missing_value, place, type, "");
+    }
+    // Nearly every value is a sound number followed by a blank or a line
+    // end in the buffer: read at once, without finding its end first.
+    const auto held = input_.bytes();
+    const std::size_t taken = codec::read_number_start(
+        {reinterpret_cast<const char*>(held.data()), held.size()}, type, number);
+    if (taken > 0 && taken < held.size() && taken <= longest_ &&
+        (is_blank(held[taken]) || is_line_end(held[taken]))) {
+        input_.consume(taken);
+        return codec::WalkEnd::complete;
     }
     // The value's text runs to the next blank, line end or the input's end.
     std::size_t length = 0;

@@ -55,7 +55,20 @@ public:
 
 private:
     // Skips spaces and tabs; the byte after them, or none at the input's end.
-    std::optional<std::uint8_t> skip_blanks();
+    // Inline for what nearly always stands before a value: one space, or
+    // none.
+    std::optional<std::uint8_t> skip_blanks() {
+        const auto bytes = input_.bytes();
+        if (bytes.size() > 1 && bytes[0] == ' ' && bytes[1] != ' ' && bytes[1] != '\t') {
+            input_.consume(1);
+            return bytes[1];
+        }
+        if (!bytes.empty() && bytes[0] != ' ' && bytes[0] != '\t') {
+            return bytes[0];
+        }
+        return skip_all_blanks();
+    }
+    std::optional<std::uint8_t> skip_all_blanks();
     // Takes the line end at the front of the buffer (LF, CR LF or CR).
     void take_line_end();
     codec::WalkEnd stop(codec::ValueFault::Kind kind, const codec::WalkPlace& place,

@@ -2,8 +2,10 @@
 // truncation is made through the job's seam once the first part of the
 // body has been read, so the rest lies past the file's new end (reads
 // there fault) or, for a cut inside the last page, reads as zeros without
-// a fault, and only the file's size tells. Either way the file ends as changed while it was read,
-// with exit status 3, the output as it was and no temporary file left.
+// a fault, and only the file's size tells; binary or text (whose zeros
+// are then no faults of its values). Either way the file ends as changed
+// while it was read, with exit status 3, the output as it was and no
+// temporary file left.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -53,6 +55,19 @@ protected:
         size_ = static_cast<off_t>(testing::read_bytes(input_).size());
     }
 
+    // The same mesh as text (about 8 MB), converted before any seam is set.
+    void write_text_input() {
+        write_input();
+        const std::string text = folder_ / "in.txt";
+        JobRequest request;
+        request.input = input_;
+        request.output = text;
+        request.to = ply::Encoding::ascii;
+        ASSERT_EQ(Jobs().convert(request).status, converted);
+        input_ = text;
+        size_ = static_cast<off_t>(testing::read_bytes(input_).size());
+    }
+
     void cut_now(bool& cut) {
         ASSERT_FALSE(cut) << "the seam was called twice";
         cut = true;
@@ -99,6 +114,23 @@ TEST_P(InputCutShort, ItsConversionEndsAsChangedAndLeavesTheOutputAsItWas) {
     }
 }
 
+TEST_P(InputCutShort, ItsTextConvertedToBinaryEndsAsChangedNotAsAFaultOfItsText) {
+    // The zeros read past the cut are no number: the walk of text stops
+    // there, on the helpers or on this thread, as it would at a fault.
+    write_text_input();
+    JobRequest request;
+    request.input = input_;
+    request.to = ply::Encoding::binary_little_endian;
+    expect_changed_while_read(request);
+}
+
+TEST_P(InputCutShort, ItsConversionToTextEndsAsChanged) {
+    JobRequest request;
+    request.input = input_;
+    request.to = ply::Encoding::ascii;
+    expect_changed_while_read(request);
+}
+
 TEST_P(InputCutShort, AMergeOfItEndsAsChangedAndLeavesTheOutputAsItWas) {
     const std::string other = folder_ / "other.ply";
     testing::write_bytes(other, testing::encode_ply(testing::sample_mesh(40, 30), ByteOrder::big));
@@ -108,15 +140,22 @@ TEST_P(InputCutShort, AMergeOfItEndsAsChangedAndLeavesTheOutputAsItWas) {
 }
 
 TEST_P(InputCutShort, ItsCheckEndsAsChanged) {
-    bool cut = false;
-    CheckRequest request;
-    request.input = input_;
-    request.after_first_piece = [&] { cut_now(cut); };
-    const CheckResult result = check_one(request);
-    ASSERT_TRUE(cut) << "no piece was read";
-    EXPECT_EQ(result.status, failed);
-    EXPECT_EQ(result.errors, std::vector<std::string>{input_ + ": changed while it was read"});
-    EXPECT_EQ(result.report, std::vector<std::string>{});
+    // Binary, and text, whose zeros past the cut are no values' faults.
+    for (const bool text : {false, true}) {
+        SCOPED_TRACE(text ? "text" : "binary");
+        if (text) {
+            write_text_input();
+        }
+        bool cut = false;
+        CheckRequest request;
+        request.input = input_;
+        request.after_first_piece = [&] { cut_now(cut); };
+        const CheckResult result = check_one(request);
+        ASSERT_TRUE(cut) << "no piece was read";
+        EXPECT_EQ(result.status, failed);
+        EXPECT_EQ(result.errors, std::vector<std::string>{input_ + ": changed while it was read"});
+        EXPECT_EQ(result.report, std::vector<std::string>{});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, InputCutShort, ::testing::ValuesIn(cuts),

@@ -1,7 +1,8 @@
 // Values between text and their types: each integer type's limits, signs
 // and refusals; reals rounded correctly (halfway cases, subnormals, the
 // largest and past it, what rounds to zero), nan and inf in any case; the
-// shortest text written for a value, which reads back to the same bits.
+// shortest text written for a value, which reads back to the same bits;
+// the value a text starts with read at once as the whole text is.
 #include "codec/number_text.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,32 @@
 
 namespace plyswap::codec {
 namespace {
+
+// The value's bits as its type holds them.
+std::uint64_t bits_of(const Number& number) {
+    switch (number.type) {
+        case ply::ValueType::float32:
+            return std::bit_cast<std::uint32_t>(number.single);
+        case ply::ValueType::float64:
+            return std::bit_cast<std::uint64_t>(number.real);
+        default:
+            return static_cast<std::uint64_t>(number.integer);
+    }
+}
+
+// The reading of a value a text starts with, before a blank, against the
+// reading of the whole text: where it takes the whole text, the whole
+// reading finds no problem and the same bits.
+void expect_start_agrees(const std::string& text, ply::ValueType type) {
+    Number whole;
+    const TextProblem problem = read_number(text, type, whole);
+    Number start;
+    const std::size_t taken = read_number_start(text + " 1", type, start);
+    if (taken > 0 && taken == text.size()) {
+        EXPECT_EQ(problem, TextProblem::none) << "read at once";
+        EXPECT_EQ(bits_of(start), bits_of(whole)) << "read at once";
+    }
+}
 
 struct IntegerCase {
     std::string text;
@@ -71,6 +98,7 @@ TEST(NumberText, IntegersInTheirTypesRange) {
         if (c.problem == TextProblem::none) {
             EXPECT_EQ(number.integer, c.value);
         }
+        expect_start_agrees(c.text, c.type);
     }
 }
 
@@ -124,6 +152,7 @@ TEST(NumberText, FloatsRoundCorrectly) {
         if (c.problem == TextProblem::none) {
             EXPECT_EQ(std::bit_cast<std::uint32_t>(number.single), c.bits);
         }
+        expect_start_agrees(c.text, ply::ValueType::float32);
     }
 }
 
@@ -153,6 +182,7 @@ TEST(NumberText, DoublesRoundCorrectly) {
         if (c.problem == TextProblem::none) {
             EXPECT_EQ(std::bit_cast<std::uint64_t>(number.real), c.bits);
         }
+        expect_start_agrees(c.text, ply::ValueType::float64);
     }
     // NaN in any case, with its sign.
     for (const std::string text : {"nan", "NaN", "-nan", "+NAN"}) {
@@ -161,6 +191,48 @@ TEST(NumberText, DoublesRoundCorrectly) {
         ASSERT_EQ(read_number(text, ply::ValueType::float64, number), TextProblem::none);
         EXPECT_TRUE(std::isnan(number.real));
         EXPECT_EQ(std::signbit(number.real), text[0] == '-');
+        expect_start_agrees(text, ply::ValueType::float64);
+    }
+}
+
+TEST(NumberText, ASoundValueOfFewDigitsIsReadAtOnceAndTheRestLeftToTheWholeReading) {
+    using enum ply::ValueType;
+    struct Case {
+        std::string text;
+        ply::ValueType type;
+        bool at_once;
+    };
+    const Case cases[] = {
+        {"255", uint8, true},
+        {"-0", uint8, true},
+        {"+42", int32, true},
+        {"-2147483648", int32, true},
+        {"0000000000000000255", uint8, true},
+        {"0.1", float32, true},
+        {".5", float32, true},
+        {"5.", float32, true},
+        {"-Infinity", float32, true},
+        {"+INF", float32, true},
+        {"nan", float64, true},
+        {"-nan", float32, true},
+        {"3.4028235e38", float32, true},
+        {"1.4e-45", float32, true},
+        {"9007199254740993", float64, true},
+        // Twenty digits, and reals too small for their type or too large.
+        {"00000000000000000255", uint8, false},
+        {"-1e-50", float32, false},
+        {"1e-400", float64, false},
+        {"3.4028236e38", float32, false},
+        {"256", uint8, false},
+        {"+-1", float32, false},
+        {"+-1", int32, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("\"" + c.text + "\" as " + std::string(ply::type_name(c.type)));
+        Number start;
+        const std::size_t taken = read_number_start(c.text + "\t2", c.type, start);
+        EXPECT_EQ(taken == c.text.size(), c.at_once);
+        expect_start_agrees(c.text, c.type);
     }
 }
 

@@ -413,20 +413,26 @@ TEST(TextConversion, HelperThreadsGiveTheOneThreadResult) {
         MemoryOutput out_one;
         const auto alone = stream::StreamConversion(in_one, out_one, one).run();
         // More batches in flight than the text buffer holds at once, with
-        // many helpers.
-        for (const std::size_t helpers : {1, 2, 3, 8, 14}) {
-            SCOPED_TRACE(std::string(c.name) + ", helpers " + std::to_string(helpers));
-            stream::StreamRequest shared = one;
-            shared.helpers = helpers;
-            MemoryInput in_shared(c.input);
-            MemoryOutput out_shared;
-            const auto helped = stream::StreamConversion(in_shared, out_shared, shared).run();
-            EXPECT_EQ(out_shared.bytes(), out_one.bytes());
-            EXPECT_EQ(helped.result, alone.result);
-            EXPECT_EQ(helped.refusal, alone.refusal);
-            EXPECT_EQ(helped.input_ended_early, alone.input_ended_early);
-            EXPECT_EQ(helped.negative_list_count, alone.negative_list_count);
-            EXPECT_EQ(helped.tail_bytes, alone.tail_bytes);
+        // many helpers; the input read into the buffer, or seen in place
+        // with the batches viewing it there.
+        for (const bool mapped : {false, true}) {
+            for (const std::size_t helpers : {1, 2, 3, 8, 14}) {
+                SCOPED_TRACE(std::string(c.name) + ", helpers " + std::to_string(helpers) +
+                             (mapped ? ", in place" : ""));
+                stream::StreamRequest shared = one;
+                shared.helpers = helpers;
+                MemoryInput::Options options;
+                options.mapped = mapped;
+                MemoryInput in_shared(c.input, options);
+                MemoryOutput out_shared;
+                const auto helped = stream::StreamConversion(in_shared, out_shared, shared).run();
+                EXPECT_EQ(out_shared.bytes(), out_one.bytes());
+                EXPECT_EQ(helped.result, alone.result);
+                EXPECT_EQ(helped.refusal, alone.refusal);
+                EXPECT_EQ(helped.input_ended_early, alone.input_ended_early);
+                EXPECT_EQ(helped.negative_list_count, alone.negative_list_count);
+                EXPECT_EQ(helped.tail_bytes, alone.tail_bytes);
+            }
         }
     }
 }

@@ -6,6 +6,14 @@
 
 namespace plyswap::testing {
 
+std::span<const std::uint8_t> MemoryInput::view(std::uint64_t offset, std::size_t count) {
+    if (!options_.mapped || offset >= bytes_.size()) {
+        return {};
+    }
+    return std::span<const std::uint8_t>(bytes_).subspan(
+        offset, std::min<std::uint64_t>(count, bytes_.size() - offset));
+}
+
 platform::Transfer MemoryInput::read(std::span<std::uint8_t> buffer) {
     ++reads_;
     std::uint64_t count =

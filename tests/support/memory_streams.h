@@ -1,6 +1,6 @@
 // In-memory byte streams for tests of streamed conversions: an input read in
 // pieces of a chosen size, as a pipe hands them out, that may fail at a
-// chosen byte or refuse to be read twice; an output that may fail at a
+// chosen byte, refuse to be read twice or be seen in place; an output that may fail at a
 // chosen byte, as a full disk does.
 #pragma once
 
@@ -21,6 +21,7 @@ public:
         bool rewindable = true;                               // a file; false for a pipe
         std::optional<std::uint64_t> fail_at = std::nullopt;  // a read reaching this offset fails
         int error = 5;                                        // EIO
+        bool mapped = false;  // its bytes also seen in place, as a mapped file's
     };
     explicit MemoryInput(Bytes bytes) : MemoryInput(std::move(bytes), Options{}) {}
     MemoryInput(Bytes bytes, Options options) : bytes_(std::move(bytes)), options_(options) {}
@@ -30,6 +31,8 @@ public:
     bool reads_at_offsets() const override { return options_.rewindable; }
     // Safe from several threads at once; not counted in reads().
     platform::Transfer read_at(std::uint64_t offset, std::span<std::uint8_t> buffer) override;
+    bool maps() const override { return options_.mapped; }
+    std::span<const std::uint8_t> view(std::uint64_t offset, std::size_t count) override;
 
     std::uint64_t reads() const { return reads_; }
 
