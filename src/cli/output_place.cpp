@@ -15,9 +15,9 @@ std::optional<std::string> OutputPlace::examine(const std::string& name, bool in
         target_ = platform::examine_output(name);
         if (target_.kind != platform::OutputKind::regular) {
             return shown + ": " +
-                   (target_.error != 0 ? std::string(std::strerror(target_.error))
-                                       : "is " + target_.refusal +
-                                             "; --in-place converts regular files only");
+                   (target_.error != 0
+                        ? std::string(std::strerror(target_.error))
+                        : "is " + target_.refusal + "; --in-place converts regular files only");
         }
         if (!target_.readable) {
             return shown + ": " + std::strerror(EACCES);
@@ -45,8 +45,8 @@ std::optional<std::string> OutputPlace::open_temporary(const std::string& shown)
     }
     temporary_.emplace(target_.folder, target_.kind == platform::OutputKind::regular);
     if (temporary_->descriptor() < 0) {
-        return shown + ": creating a temporary file in its folder: " +
-               std::strerror(temporary_->error());
+        return shown +
+               ": creating a temporary file in its folder: " + std::strerror(temporary_->error());
     }
     return std::nullopt;
 }

@@ -61,7 +61,7 @@ bool skip_line(InputWindow& input, bool cr_lines) {
         }
         const auto bytes = input.bytes();
         const auto end = std::find_if(bytes.begin(), bytes.end(),
-                                       [](std::uint8_t b) { return b == '\r' || b == '\n'; });
+                                      [](std::uint8_t b) { return b == '\r' || b == '\n'; });
         if (end == bytes.end()) {
             any = true;
             input.consume(bytes.size());

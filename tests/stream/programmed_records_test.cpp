@@ -182,8 +182,8 @@ TEST(ProgrammedRecords, RefusalsAndCutsComeWhereTheyLie) {
          {ply::ReshapeRequest{.drop = {"vertex.nx"}},
           ply::ReshapeRequest{.renames = {{"edge", "link"}}}}) {
         SCOPED_TRACE(request.drop.empty() ? "renamed" : "dropped");
-        const testing::Streamed shortened = testing::stream_in_memory(
-            cut, small_buffers(request, Encoding::binary_little_endian));
+        const testing::Streamed shortened =
+            testing::stream_in_memory(cut, small_buffers(request, Encoding::binary_little_endian));
         EXPECT_TRUE(shortened.report.input_ended_early);
         ASSERT_TRUE(shortened.report.cut.has_value());
         EXPECT_EQ(shortened.report.cut->element, 3u);

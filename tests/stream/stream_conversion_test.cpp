@@ -190,8 +190,7 @@ TEST(StreamConversion, NoElementsAndEndHeaderLastConvertIntoEveryEncoding) {
         {"no records, end_header last",
          "ply\nformat FORMAT 1.0\nelement vertex 0\nproperty float x\nend_header", "\n"},
         {"end_header last after CR LF",
-         "ply\r\nformat FORMAT 1.0\r\nelement vertex 0\r\nproperty float x\r\nend_header",
-         "\r\n"},
+         "ply\r\nformat FORMAT 1.0\r\nelement vertex 0\r\nproperty float x\r\nend_header", "\r\n"},
         {"end_header last after lone CRs", "ply\rformat FORMAT 1.0\rend_header", "\r"},
     };
     const auto with_word = [](std::string text, const std::string& word) {
