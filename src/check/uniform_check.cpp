@@ -13,6 +13,7 @@
 #include "check/uniform_plan.h"
 #include "check/word_probes.h"
 #include "codec/number_text.h"
+#include "platform/processor_pin.h"
 #include "stream/buffer_memory.h"
 #include "stream/helper_thread.h"
 
@@ -370,7 +371,10 @@ std::optional<WalkFrom> check_uniform_records(const ply::RecordLayout& layout, b
     // The others are stopped, lest one wait for a piece that never comes.
     std::mutex thrown_lock;
     std::exception_ptr thrown;
-    const auto work = [&checker, &thrown_lock, &thrown] {
+    // Each thread on a processor of its own, lest the system run them on one.
+    const std::vector<int>& processors = platform::processor_ids();
+    const auto work = [&checker, &thrown_lock, &thrown, &processors, threads](unsigned index) {
+        const platform::ProcessorPin pin(platform::processor_for(processors, threads, index));
         try {
             checker.work();
         } catch (...) {
@@ -384,13 +388,13 @@ std::optional<WalkFrom> check_uniform_records(const ply::RecordLayout& layout, b
     std::vector<std::thread> helpers;
     helpers.reserve(threads);
     for (unsigned t = 1; t < threads; ++t) {
-        std::thread helper = stream::start_helper_thread(work);
+        std::thread helper = stream::start_helper_thread([&work, t] { work(t); });
         if (!helper.joinable()) {
             break;
         }
         helpers.push_back(std::move(helper));
     }
-    work();
+    work(0);
     for (std::thread& helper : helpers) {
         helper.join();
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/processor_pin.h"
 #include "stream/helper_thread.h"
 
 namespace plyswap::stream {
@@ -13,8 +14,12 @@ BatchPool::BatchPool(std::size_t helpers, std::size_t batches, std::function<voi
         ring_[slot].batch.slot = slot;
     }
     helpers_.reserve(helpers);
+    // Each helper on a processor of its own, lest the system run them all on
+    // one, from the one after the calling thread's round to it.
+    const std::vector<int>& processors = platform::processor_ids();
     for (std::size_t i = 0; i < helpers; ++i) {
-        std::thread helper = start_helper_thread([this] { run(); });
+        const int processor = platform::processor_for(processors, helpers, i + 1);
+        std::thread helper = start_helper_thread([this, processor] { run(processor); });
         if (!helper.joinable()) {
             break;
         }
@@ -60,7 +65,8 @@ void BatchPool::drop_all() {
     }
 }
 
-void BatchPool::run() {
+void BatchPool::run(int processor) {
+    const platform::ProcessorPin pin(processor);
     std::unique_lock<std::mutex> guard(lock_);
     for (;;) {
         work_ready_.wait(guard, [this] { return stopping_ || started_ < given_; });

@@ -65,7 +65,8 @@ public:
     void drop_all();
 
 private:
-    void run();
+    // Pinned to `processor` (none: -1) while it runs.
+    void run(int processor);
 
     struct Slot {
         Batch batch;

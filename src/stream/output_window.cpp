@@ -95,7 +95,15 @@ void OutputWindow::hand_over(std::size_t count, bool may_start_writer) {
     }
     handed_ += count;
     if (!writer_.joinable() && may_start_writer && buffers_.size() > 1 && !writer_refused_) {
-        writer_ = start_helper_thread([this] { run_writer(); });
+        // The writer and this thread, which fills the buffers, each on a
+        // processor of its own, lest the system run both on one.
+        const std::vector<int>& processors = platform::processor_ids();
+        filler_pin_.emplace(platform::processor_for(processors, 2, 0));
+        const int processor = platform::processor_for(processors, 2, 1);
+        writer_ = start_helper_thread([this, processor] {
+            const platform::ProcessorPin pin(processor);
+            run_writer();
+        });
         // Without a thread to spare, every write is made here.
         writer_refused_ = !writer_.joinable();
     }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/byte_stream.h"
+#include "platform/processor_pin.h"
 #include "stream/buffer_memory.h"
 #include "stream/input_window.h"
 
@@ -108,6 +109,8 @@ private:
     bool stopping_ = false;
     std::thread writer_;
     bool writer_refused_ = false;  // the system could not start it
+    // The filling thread's processor while the writer runs.
+    std::optional<platform::ProcessorPin> filler_pin_;
 };
 
 }  // namespace plyswap::stream

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/processor_pin.h"
+
 namespace plyswap::stream {
 
 namespace {
@@ -97,6 +99,10 @@ SharedEnd share_batches(
     if (sizing.helpers < 2) {
         return end;
     }
+    // This thread cuts and takes back the batches on a processor of its own
+    // too; the helpers go round the others, then this one.
+    const platform::ProcessorPin pin(
+        platform::processor_for(platform::processor_ids(), sizing.helpers, 0));
     BatchPool pool(sizing.helpers, sizing.batches, work);
     // One helper alone only makes this thread wait for it.
     if (pool.helpers() < 2) {
