@@ -30,15 +30,6 @@ Inspection inspection_of(std::string_view element, const ply::FieldLayout& field
 
 }  // namespace
 
-bool is_finite(const codec::Number& value) {
-    return value.type == ply::ValueType::float32 ? std::isfinite(value.single)
-                                                 : std::isfinite(value.real);
-}
-
-bool outside_vertices(const codec::Number& index, std::int64_t vertices) {
-    return index.integer < 0 || index.integer >= vertices;
-}
-
 Inspections::Inspections(const ply::RecordLayout& layout, std::size_t detailed)
     : detailed_(detailed) {
     for (const ply::ElementLayout& element : layout.elements) {

@@ -5,6 +5,7 @@
 // with the first record and where it lies.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -17,9 +18,15 @@ namespace plyswap::check {
 enum class Inspection : std::uint8_t { none, coordinate, vertex_index };
 
 // The rules the values are looked at by: a coordinate that is no finite
-// number, an index outside [0, vertices).
-bool is_finite(const codec::Number& value);
-bool outside_vertices(const codec::Number& index, std::int64_t vertices);
+// number, an index outside [0, vertices). Inline: they are asked of every
+// value a text check reads.
+inline bool is_finite(const codec::Number& value) {
+    return value.type == ply::ValueType::float32 ? std::isfinite(value.single)
+                                                 : std::isfinite(value.real);
+}
+inline bool outside_vertices(const codec::Number& index, std::int64_t vertices) {
+    return index.integer < 0 || index.integer >= vertices;
+}
 
 struct Tally {
     std::uint64_t count = 0;

@@ -32,13 +32,13 @@ public:
         if (element != element_ || !looked_known_) {
             element_ = element;
             looked_at_ = inspections_.fields_of(element);
+            fields_ = layout_.fields_of(*place.element).data();
             looked_known_ = true;
         }
         line_ = source_.line();
     }
     void value(const codec::WalkPlace& place, const codec::Number& number) {
-        const auto fields = layout_.fields_of(*place.element);
-        const auto field = static_cast<std::size_t>(place.field - fields.data());
+        const auto field = static_cast<std::size_t>(place.field - fields_);
         const Inspection inspection = looked_at_.empty() ? Inspection::none : looked_at_[field];
         if (figures_ != nullptr) {
             figure(place, number);
@@ -49,10 +49,15 @@ public:
             }
             return;
         }
+        // Only a value worth a finding leaves the sink.
         if (inspection == Inspection::coordinate) {
-            inspections_.coordinate(element_, place.record, line_, number);
+            if (!is_finite(number)) {
+                inspections_.coordinate(element_, place.record, line_, number);
+            }
         } else if (inspection == Inspection::vertex_index) {
-            inspections_.vertex_index(element_, place.record, line_, number);
+            if (outside_vertices(number, inspections_.vertices())) {
+                inspections_.vertex_index(element_, place.record, line_, number);
+            }
         }
     }
     void end_record(const codec::WalkPlace&) {
@@ -90,6 +95,7 @@ private:
     std::int64_t before_element_ = 0;
     // What the element's fields are looked at for, found once an element.
     std::span<const Inspection> looked_at_;
+    const ply::FieldLayout* fields_ = nullptr;  // the element's first
     bool looked_known_ = false;
     std::uint64_t line_ = 0;
 };
