@@ -76,9 +76,13 @@ void reverse_any(const std::uint8_t* input, std::uint8_t* output, std::size_t co
     }
 }
 
-// Records without lists all have one size: the whole ones are copied at
-// once, then each run of values of more than one byte is reversed where it
-// lies in every record.
+// Bytes copied at a time before their values are reversed where they lie,
+// so that the reversing finds them in the nearest cache, not in memory.
+constexpr std::size_t copied_block = std::size_t{32} << 10;
+
+// Records without lists all have one size: the whole ones are copied a
+// block at a time, then each run of values of more than one byte is
+// reversed where it lies in every record of the block.
 ConvertedRecords convert_sized_records(std::span<const ply::PropertyLayout> properties,
                                        std::span<const std::uint8_t> input, std::uint8_t* output,
                                        std::int64_t most) {
@@ -94,8 +98,33 @@ ConvertedRecords convert_sized_records(std::span<const ply::PropertyLayout> prop
         return converted;
     }
     const std::size_t bytes = records * record;
-    if (output != input.data()) {
-        std::memcpy(output, input.data(), bytes);
+    const std::size_t block = std::max<std::size_t>(copied_block / record, 1);
+    for (std::size_t first = 0; first < records; first += block) {
+        const std::size_t count = std::min(block, records - first);
+        std::uint8_t* const at = output + first * record;
+        if (output != input.data()) {
+            std::memcpy(at, input.data() + first * record, count * record);
+        }
+        std::size_t offset = 0;
+        for (const ply::PropertyLayout& property : properties) {
+            switch (property.size) {
+                case 2:
+                    reverse_runs_in_place<std::uint16_t>(at + offset, count, record,
+                                                         property.repeat);
+                    break;
+                case 4:
+                    reverse_runs_in_place<std::uint32_t>(at + offset, count, record,
+                                                         property.repeat);
+                    break;
+                case 8:
+                    reverse_runs_in_place<std::uint64_t>(at + offset, count, record,
+                                                         property.repeat);
+                    break;
+                default:
+                    break;  // bytes stay as they are
+            }
+            offset += std::size_t{property.size} * property.repeat;
+        }
     }
     const std::size_t last = bytes - record;
     std::size_t offset = 0;
@@ -103,22 +132,6 @@ ConvertedRecords convert_sized_records(std::span<const ply::PropertyLayout> prop
         const std::size_t run = std::size_t{property.size} * property.repeat;
         converted.seen.last_value[size_class(property.size)] =
             static_cast<std::int64_t>(last + offset + run - property.size);
-        switch (property.size) {
-            case 2:
-                reverse_runs_in_place<std::uint16_t>(output + offset, records, record,
-                                                     property.repeat);
-                break;
-            case 4:
-                reverse_runs_in_place<std::uint32_t>(output + offset, records, record,
-                                                     property.repeat);
-                break;
-            case 8:
-                reverse_runs_in_place<std::uint64_t>(output + offset, records, record,
-                                                     property.repeat);
-                break;
-            default:
-                break;  // bytes stay as they are
-        }
         offset += run;
     }
     converted.records = static_cast<std::int64_t>(records);
@@ -247,15 +260,20 @@ ConvertedRecords convert_list_records(const ply::PropertyLayout& list,
                 break;
             }
         }
-        if (output != in) {
-            std::memcpy(output + at, in + at, run * record);
-        }
-        if constexpr (sizeof(Count) > 1) {
-            reverse_runs_in_place<Count>(output + at, run, record, 1);
-        }
-        if constexpr (sizeof(Item) > 1) {
-            reverse_runs_in_place<Item>(output + at + sizeof(Count), run, record,
-                                        static_cast<std::size_t>(items));
+        const std::size_t block = std::max<std::size_t>(copied_block / record, 1);
+        for (std::size_t first = 0; first < run; first += block) {
+            const std::size_t count = std::min(block, run - first);
+            const std::size_t from = at + first * record;
+            if (output != in) {
+                std::memcpy(output + from, in + from, count * record);
+            }
+            if constexpr (sizeof(Count) > 1) {
+                reverse_runs_in_place<Count>(output + from, count, record, 1);
+            }
+            if constexpr (sizeof(Item) > 1) {
+                reverse_runs_in_place<Item>(output + from + sizeof(Count), count, record,
+                                            static_cast<std::size_t>(items));
+            }
         }
         seen.negative_count = seen.negative_count || negative;
         at += run * record;

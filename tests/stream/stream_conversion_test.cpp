@@ -68,6 +68,15 @@ std::vector<Input> inputs() {
         long_list.elements.push_back(
             make_element("path", {{"int", "points", "uint"}}, 2, {3000, 2}, next));
         all.push_back({"a list of 3000 items" + in, encode_declared(long_list, order)});
+        // Runs of one count far longer than the blocks copied at a time.
+        std::vector<std::uint64_t> runs(5000, 3);
+        runs.insert(runs.end(), 4000, 4);
+        PlyFile long_runs;
+        long_runs.elements.push_back(
+            make_element("face", {{"int", "vertex_indices", "uchar"}}, 9000, runs, next));
+        long_runs.elements.push_back(
+            make_element("tristrip", {{"int", "vertex_indices", "uint"}}, 9000, runs, next));
+        all.push_back({"faces in runs of thousands" + in, encode_declared(long_runs, order)});
     }
     // A negative count of a signed type reads as no items; it is written as it is.
     std::uint64_t next = 1;
