@@ -20,7 +20,7 @@
 #   text: ASCII to binary and binary to ASCII against cp of the ASCII file
 #     (targets 4 and 5), and --check of the ASCII file against converting it
 #     to binary (1.0), each on one core, two cores and all of them
-#     (taskset), with each core's MB/s of ASCII.
+#     (taskset), then the MB/s of ASCII each of those gives in all and a core.
 #
 # Reports per comparison the median and range of the pairs' ratios beside
 # the median times of each and the baseline's own speed. Every run writes a
@@ -156,6 +156,15 @@ if [ "$only" != binary ]; then
     generate little $((1000000 / divisor)) $((2000000 / divisor)) "$dir/scan.ply" scan
     "$convert" --to ascii "$dir/scan.ply" "$dir/scan.txt" 2>/dev/null
     all=$(nproc)
+    ascii_bytes=$(size_of "$dir/scan.txt")
+    # What each core gives: the ASCII read or written over our median time,
+    # shared by the cores.
+    per_core=()
+    per_core_row() {
+        per_core+=("$(awk -v bytes="$ascii_bytes" -v us="$ours_median_us" -v cores="$2" \
+            -v what="$1" 'BEGIN { printf "%-28s %2d cores: %6.0f MB/s of ASCII, %5.0f MB/s a core",
+                what, cores, bytes / us, bytes / us / cores }')")
+    }
     for set in 0 0,1 ""; do
         cpus="$set"
         if [ -z "$set" ]; then
@@ -165,9 +174,12 @@ if [ "$only" != binary ]; then
         fi
         compare "text to binary, $(mb "$dir/scan.txt"), $cores cores" to_binary copy_with_cp 4.0 \
             "$dir/scan.txt"
+        per_core_row "text to binary" "$cores"
         compare "binary to text, $(mb "$dir/scan.txt") out, $cores cores" to_text copy_text 5.0 \
             "$dir/scan.ply"
+        per_core_row "binary to text" "$cores"
         compare "--check of text / to binary, $cores cores" check text_to_binary 1.0 "$dir/scan.txt"
+        per_core_row "--check of text" "$cores"
     done
     cpus=""
 fi
@@ -179,3 +191,6 @@ echo "conversion of the same file to binary on as many cores; for binary to text
 echo "written (in MB: the binary file read). Times in s, medians with the range"
 echo "over the pairs; ratio: the median and range of the pairs' ours / baseline; met: the median"
 echo "ratio at most the target and ours under 64 MiB; its MB/s: the baseline's speed."
+if [ "$only" != binary ]; then
+    printf '%s\n' "${per_core[@]}"
+fi

@@ -51,7 +51,8 @@ timed_run() {
 rows=()
 # One comparison: label $1, ours $2, baseline $3, target ratio $4, then the
 # inputs. Bytes are those of the inputs; the baseline's rate is its speed in
-# MB/s over them (the median run).
+# MB/s over them (the median run). Leaves our median time, in microseconds,
+# in $ours_median_us.
 compare() {
     local label="$1" ours="$2" base="$3" target="$4"
     shift 4
@@ -79,6 +80,7 @@ compare() {
         ratios+=("$(awk -v a="${ours_us[-1]}" -v b="$took" 'BEGIN { printf "%.4f", a / b }')")
     done
     rm -f "$out" "$copy"
+    ours_median_us=$(median "${ours_us[@]}")
     rows+=("$(awk -v label="$label" -v bytes="$bytes" -v target="$target" -v peak="$peak" \
         -v base_peak="$base_peak" -v ours="$(median "${ours_us[@]}")" \
         -v ours_range="$(extremes "${ours_us[@]}")" -v base="$(median "${base_us[@]}")" \
