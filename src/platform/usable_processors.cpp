@@ -1,6 +1,5 @@
 #include "platform/usable_processors.h"
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +8,8 @@
 #include <sstream>
 #include <string_view>
 #include <vector>
+
+#include "platform/processor_pin.h"
 
 namespace plyswap::platform {
 
@@ -130,13 +131,13 @@ std::optional<std::size_t> cgroup_limit(const ProcessorReadings& readings) {
 
 ProcessorReadings system_processor_readings() {
     ProcessorReadings readings;
+    // The mask as the process was given it, whatever thread is pinned now.
     readings.affinity = []() -> std::optional<std::size_t> {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        if (::sched_getaffinity(0, sizeof set, &set) != 0) {
+        const std::vector<int>& ids = processor_ids();
+        if (ids.empty()) {
             return std::nullopt;
         }
-        return static_cast<std::size_t>(CPU_COUNT(&set));
+        return ids.size();
     };
     readings.read_file = [](const std::string& path) -> std::optional<std::string> {
         std::ifstream file(path);
