@@ -738,25 +738,34 @@ TEST(FileCheck, AgreesWithTheConversionOnTheTestFilesAndTheFuzzCorpora) {
     for_each_test_file(expect_agreement);
 }
 
+// Two checks of one file found the same, each finding in its place.
+void expect_same_findings(const check::FileCheck& got, const check::FileCheck& want) {
+    EXPECT_EQ(got.finding_count, want.finding_count);
+    EXPECT_EQ(got.errors, want.errors);
+    EXPECT_EQ(got.warnings, want.warnings);
+    EXPECT_EQ(got.tail_bytes, want.tail_bytes);
+    ASSERT_EQ(got.findings.size(), want.findings.size());
+    for (std::size_t i = 0; i < want.findings.size(); ++i) {
+        const Finding& a = got.findings[i];
+        const Finding& b = want.findings[i];
+        EXPECT_EQ(a.kind, b.kind);
+        EXPECT_EQ(a.message, b.message);
+        EXPECT_EQ(a.severity, b.severity);
+        EXPECT_EQ(a.element, b.element);
+        EXPECT_EQ(a.record, b.record);
+        EXPECT_EQ(a.line, b.line);
+        EXPECT_EQ(a.offset, b.offset);
+    }
+}
+
 // The parallel first pass only decides where the walk starts: every finding,
 // with its place and its count, is what the walk alone finds.
 TEST(FileCheck, TheFirstPassChangesNoFinding) {
     for_each_test_file([](const Bytes& file) {
         const check::FileCheck fast = check(file);
         const check::FileCheck walked = check(file, false, 0);
-        EXPECT_EQ(fast.finding_count, walked.finding_count);
-        EXPECT_EQ(fast.errors, walked.errors);
-        EXPECT_EQ(fast.tail_bytes, walked.tail_bytes);
         EXPECT_EQ(fast.body_bytes, walked.body_bytes);
-        ASSERT_EQ(fast.findings.size(), walked.findings.size());
-        for (std::size_t i = 0; i < fast.findings.size(); ++i) {
-            const Finding& a = fast.findings[i];
-            const Finding& b = walked.findings[i];
-            EXPECT_EQ(a.message, b.message);
-            EXPECT_EQ(a.record, b.record);
-            EXPECT_EQ(a.offset, b.offset);
-            EXPECT_EQ(a.severity, b.severity);
-        }
+        expect_same_findings(fast, walked);
     });
 }
 
@@ -775,22 +784,7 @@ void expect_same_findings_with_helpers(const Bytes& file) {
     for (const std::size_t helpers : {2, 3, 8}) {
         SCOPED_TRACE("helpers " + std::to_string(helpers));
         const check::FileCheck shared = checked(helpers);
-        EXPECT_EQ(shared.finding_count, alone.finding_count);
-        EXPECT_EQ(shared.errors, alone.errors);
-        EXPECT_EQ(shared.warnings, alone.warnings);
-        EXPECT_EQ(shared.tail_bytes, alone.tail_bytes);
-        ASSERT_EQ(shared.findings.size(), alone.findings.size());
-        for (std::size_t i = 0; i < alone.findings.size(); ++i) {
-            const Finding& a = shared.findings[i];
-            const Finding& b = alone.findings[i];
-            EXPECT_EQ(a.kind, b.kind);
-            EXPECT_EQ(a.message, b.message);
-            EXPECT_EQ(a.severity, b.severity);
-            EXPECT_EQ(a.element, b.element);
-            EXPECT_EQ(a.record, b.record);
-            EXPECT_EQ(a.line, b.line);
-            EXPECT_EQ(a.offset, b.offset);
-        }
+        expect_same_findings(shared, alone);
     }
 }
 
